@@ -1,0 +1,44 @@
+#include "chart/data_control.h"
+
+#include <stdexcept>
+
+TDataControl::TDataControl() = default;
+
+TDataControl::~TDataControl() = default;
+
+void TDataControl::AddNode(const QString& code, const QString& name, double level,
+                           const QString& highCode, const QString& typeCode,
+                           const TOrgBaseDataInfo* description) {
+    if (!description) {
+        throw std::invalid_argument("TDataControl::AddNode: the box description must not be null");
+    }
+    auto copy = std::make_unique<TOrgBaseDataInfo>();
+    CopyDataInfo(*description, *copy);
+    copy->BoxInfo().Visible = (code == rootCode_) ? true : ShowAll;
+    TOrgDataInfo node;
+    node.Code = code;
+    node.Level = level;
+    node.Name = name;
+    node.HighCode = highCode;
+    node.TypeCode = typeCode;
+    node.DataInfo = copy.get();
+    descriptions_.push_back(std::move(copy));
+    nodes_.push_back(std::move(node));
+}
+
+TOrgDataInfo TDataControl::GetNode(int index) const {
+    if (index < 0 || index >= NodeCount()) {
+        throw std::out_of_range("TDataControl::GetNode: index out of range");
+    }
+    return nodes_[static_cast<size_t>(index)];
+}
+
+void TDataControl::SetRootCode(const QString& code) {
+    rootCode_ = code;
+    for (TOrgDataInfo& node : nodes_) {
+        if (node.Code == rootCode_) {
+            node.DataInfo->BoxInfo().Visible = true;
+            break;
+        }
+    }
+}

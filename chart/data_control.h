@@ -1,0 +1,49 @@
+#pragma once
+
+#include "chart/org_data_info.h"
+#include "chart/org_label.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// One node of a feed. Copies share the description, which the feed owns.
+struct TOrgDataInfo {
+    QString Code;
+    double Level = 0.0;
+    QString Name;
+    QString HighCode;
+    QString TypeCode;
+    TOrgBaseDataInfo* DataInfo = nullptr; // owned by the feed
+};
+
+// The node feed handed to a chart build: nodes in the order added, each with
+// the feed's own copy of its box description, the root code, the ShowAll
+// switch and free labels to place on the chart.
+class TDataControl {
+public:
+    TDataControl();
+    ~TDataControl();
+    TDataControl(const TDataControl&) = delete;
+    TDataControl& operator=(const TDataControl&) = delete;
+
+    TOrgTextsInfo TextsInfo;
+    bool ShowAll = true;
+
+    // Appends a node with a copy of `description`, which stays the caller's.
+    // Throws std::invalid_argument when `description` is null.
+    void AddNode(const QString& code, const QString& name, double level, const QString& highCode,
+                 const QString& typeCode, const TOrgBaseDataInfo* description);
+    int NodeCount() const { return static_cast<int>(nodes_.size()); }
+    // A copy of node `index` (0-based, insertion order); throws std::out_of_range outside.
+    TOrgDataInfo GetNode(int index) const;
+    const TOrgDataInfo& NodeRef(int index) const { return nodes_.at(static_cast<size_t>(index)); }
+    void SetRootCode(const QString& code);
+    QString RootCode() const { return rootCode_; }
+
+private:
+    std::vector<TOrgDataInfo> nodes_;
+    std::vector<std::unique_ptr<TOrgBaseDataInfo>> descriptions_;
+    QString rootCode_;
+};

@@ -1,0 +1,40 @@
+#include "chart/page_control.h"
+
+#include "chart/org_chart.h"
+
+void TPageControl::SetRowPages(int n) {
+    rowPages_ = n;
+    SetPageOutLine(pageOutLine_);
+}
+
+void TPageControl::SetColPages(int n) {
+    colPages_ = n;
+    SetPageOutLine(pageOutLine_);
+}
+
+void TPageControl::SetPageOutLine(bool on) {
+    pageOutLine_ = on;
+    if (OrgControl) {
+        if (ChartView* view = OrgControl->View()) {
+            view->ScrollToOrigin();
+        }
+        OrgControl->RefreshPageOutline();
+    }
+}
+
+void TPageControl::SetBackgroundColor(TColor c) {
+    backgroundColor_ = c;
+    if (OrgControl) {
+        if (ChartView* view = OrgControl->View()) {
+            view->BackgroundChanged();
+        }
+    }
+}
+
+void TPageControl::Assign(const TPageControl& source) {
+    rowPages_ = source.rowPages_;
+    colPages_ = source.colPages_;
+    beginRowPage_ = source.beginRowPage_;
+    beginColPage_ = source.beginColPage_;
+    pageOutLine_ = source.pageOutLine_;
+}

@@ -1,0 +1,162 @@
+#include "chart/page_panel.h"
+
+#include "chart/org_control.h"
+#include "platform/element.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+
+constexpr TColor kOutlineColor = PackRgb(167, 167, 167);
+constexpr TColor kTagBackground = PackRgb(189, 189, 189);
+constexpr TColor kTagShadow = PackRgb(138, 138, 138);
+
+ElementMouse ToElementMouse(const QMouseEvent* e, const Element* target) {
+    ElementMouse m;
+    m.button = e->button();
+    m.buttons = e->buttons();
+    m.modifiers = e->modifiers();
+    m.pos = e->position().toPoint() - QPoint(target->Left(), target->Top());
+    return m;
+}
+
+} // namespace
+
+TPagePanel::TPagePanel(TOrgControl* control, TOrgChart* chart, QWidget* parent)
+    : QWidget(parent), control_(control), chart_(chart) {
+    setAutoFillBackground(true);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    if (chart_) {
+        chart_->SetUpdateHandler([this](const QRect& r) { update(r); });
+    }
+}
+
+void TPagePanel::DrawPageTag(Canvas& canvas, int x, int y, const QString& text) {
+    canvas.Font().SetColor(clWhite);
+    canvas.Font().SetHeight(9);
+    canvas.SetBrushColor(kTagBackground);
+    const int right = x + canvas.TextWidth(text) + 6;
+    const int bottom = y + canvas.TextHeight(text) + 6;
+    canvas.TextRect(x, y, right, bottom, x + 3, y + 3, text);
+    canvas.SetPenColor(kTagShadow);
+    canvas.MoveTo(right - 1, y);
+    canvas.LineTo(right - 1, bottom);
+    canvas.MoveTo(x, bottom);
+    canvas.LineTo(right, bottom);
+}
+
+void TPagePanel::PaintOutline(Canvas& canvas, const PageOutlineGrid& g) {
+    const int x0 = g.OutlineOriginX;
+    const int y0 = g.OutlineOriginY;
+    const int w = g.OutlinePageWidth;
+    const int h = g.OutlinePageHeight;
+    const int cols = g.OutlineColumns;
+    const int rows = g.OutlineRows;
+    if (cols < 1 || rows < 1) {
+        return;
+    }
+    int n = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            ++n;
+            DrawPageTag(canvas, w * c + x0, h * r + y0, QStringLiteral("PAGE : %1").arg(n));
+            canvas.SetPenColor(kOutlineColor);
+            canvas.MoveTo(w * c + x0, h * r + y0);
+            canvas.LineTo(w * (c + 1) + x0, h * r + y0);
+        }
+        for (int c = 1; c < cols; ++c) {
+            canvas.SetPenColor(kOutlineColor);
+            canvas.MoveTo(w * c + x0, h * r + y0);
+            canvas.LineTo(w * c + x0, h * (r + 1) + y0);
+        }
+    }
+}
+
+void TPagePanel::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    if (!chart_) {
+        return;
+    }
+    const PageOutlineGrid& grid = chart_->OutlineGrid();
+    if (grid.ShowOutline) {
+        painter.setClipRect(event->rect());
+        Canvas canvas(painter, canvasState_);
+        PaintOutline(canvas, grid);
+    }
+    chart_->PaintElements(painter, event->rect());
+}
+
+Element* TPagePanel::Target(QPoint pos) const {
+    return chart_ ? chart_->ElementAt(pos) : nullptr;
+}
+
+void TPagePanel::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (Element* e = Target(pos)) {
+        chart_->SetCaptured(e);
+        e->MousePress(ToElementMouse(event, e));
+        return;
+    }
+    if (chart_) {
+        chart_->SetCaptured(nullptr);
+    }
+    control_->PagePanelMouseDown(pos);
+}
+
+void TPagePanel::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    Element* grabbed = chart_ ? chart_->Captured() : nullptr;
+    if (grabbed && (event->buttons() != Qt::NoButton)) {
+        grabbed->MouseMove(ToElementMouse(event, grabbed));
+        return;
+    }
+    if (Element* e = Target(pos)) {
+        setCursor(e->Cursor());
+        e->MouseMove(ToElementMouse(event, e));
+        return;
+    }
+    unsetCursor();
+    control_->PagePanelMouseMove(pos);
+}
+
+void TPagePanel::mouseReleaseEvent(QMouseEvent* event) {
+    Element* e = chart_ ? chart_->Captured() : nullptr;
+    if (e) {
+        chart_->SetCaptured(nullptr);
+        // The element may be freed by its own handler (a rebuild); it is
+        // not touched afterwards.
+        e->MouseRelease(ToElementMouse(event, e));
+        return;
+    }
+    control_->PagePanelMouseUp();
+}
+
+void TPagePanel::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (Element* e = Target(pos)) {
+        chart_->SetCaptured(e);
+        e->MouseDoubleClick(ToElementMouse(event, e));
+        return;
+    }
+    control_->PagePanelMouseDown(pos);
+}
+
+bool TPagePanel::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        Element* e = Target(help->pos());
+        if (e && e->ShowHint() && !e->Hint().isEmpty()) {
+            QToolTip::showText(help->globalPos(), e->Hint(), this, e->BoundsRect());
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,32 @@
+#include "chart/rounding.h"
+
+#include <cmath>
+
+static_assert(sizeof(long double) > sizeof(double),
+              "the rounding rules need the 64-bit significand of the extended format");
+
+int RoundUpAbove04(double value) {
+    const double whole = std::trunc(value);
+    const double fraction = value - whole; // as a double
+    int result = static_cast<int>(whole);
+    if (static_cast<long double>(fraction) > 0.4L) {
+        ++result;
+    }
+    return result;
+}
+
+int TruncExtended(double factor, int n) {
+    const long double product = static_cast<long double>(factor) * static_cast<long double>(n);
+    return static_cast<int>(std::trunc(product));
+}
+
+int ScaleByZoom(int zoomPercent, int n) {
+    const double r = zoomPercent / 100.0;
+    const int v = TruncExtended(r, n);
+    if (v == 0 && r != 1.0) {
+        return 1;
+    }
+    return v;
+}
+
+int RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }

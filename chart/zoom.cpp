@@ -1,0 +1,4 @@
+// Placeholder: zoom.
+#include "chart/org_chart.h"
+
+void TOrgChart::SetZoom(int percent) { ZoomPercent = percent; }

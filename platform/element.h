@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/canvas.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <Qt>
+
+class ElementLayer;
+
+// Mouse input as an element receives it, in the element's own coordinates.
+struct ElementMouse {
+    Qt::MouseButton button = Qt::NoButton; // the button that changed, for press and release
+    Qt::MouseButtons buttons;              // buttons held
+    Qt::KeyboardModifiers modifiers;
+    QPoint pos;
+};
+
+// A windowless element: a rectangle on its parent layer, in the layer's
+// coordinates, that paints on the layer's surface and takes mouse input
+// there. It keeps its own pen, brush and font between paints. An element
+// never owns its layer; the layer only refers to its elements.
+class Element {
+public:
+    explicit Element(ElementLayer* parent = nullptr);
+    virtual ~Element();
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+
+    ElementLayer* Parent() const { return parent_; }
+    void SetParent(ElementLayer* parent);
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+    void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+    void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+    void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+    virtual void SetBounds(int left, int top, int width, int height);
+    // The element's rectangle in layer coordinates (empty when a size is not positive).
+    QRect BoundsRect() const { return QRect(left_, top_, width_, height_); }
+
+    bool Visible() const { return visible_; }
+    void SetVisible(bool on);
+    int Tag() const { return tag_; }
+    void SetTag(int tag) { tag_ = tag; }
+    QString Hint() const { return hint_; }
+    void SetHint(const QString& hint) { hint_ = hint; }
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool on) { showHint_ = on; }
+    Qt::CursorShape Cursor() const { return cursor_; }
+    void SetCursor(Qt::CursorShape shape) { cursor_ = shape; }
+
+    // The persistent drawing state of the element's own canvas.
+    CanvasState& CanvasData() { return canvas_; }
+    const CanvasState& CanvasData() const { return canvas_; }
+
+    // Asks the layer to repaint the element's rectangle.
+    void Invalidate();
+
+    // Paints in the element's own coordinates; the layer has clipped the
+    // canvas to the element's rectangle.
+    virtual void Paint(Canvas& canvas);
+
+    virtual void MousePress(const ElementMouse& mouse);
+    virtual void MouseMove(const ElementMouse& mouse);
+    virtual void MouseRelease(const ElementMouse& mouse);
+    virtual void MouseDoubleClick(const ElementMouse& mouse);
+
+private:
+    friend class ElementLayer;
+    ElementLayer* parent_ = nullptr;
+    int slot_ = -1; // position in the parent's list
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    bool visible_ = true;
+    int tag_ = 0;
+    bool showHint_ = false;
+    QString hint_;
+    Qt::CursorShape cursor_ = Qt::ArrowCursor;
+    CanvasState canvas_;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+
+#include <functional>
+#include <vector>
+
+class Element;
+class QPainter;
+
+// The surface that carries windowless elements: it keeps them in creation
+// order, paints those that meet an exposed rectangle (each translated to its
+// own origin and clipped to its own rectangle) and finds the topmost visible
+// element under a point. It refers to its elements without owning them;
+// whoever creates an element frees it, and an element leaves its layer when
+// it is freed. A layer freed first detaches the elements still on it.
+class ElementLayer {
+public:
+    ElementLayer() = default;
+    virtual ~ElementLayer();
+    ElementLayer(const ElementLayer&) = delete;
+    ElementLayer& operator=(const ElementLayer&) = delete;
+
+    // Paints every visible element that meets `exposed` (layer coordinates)
+    // in creation order. The painter is in layer coordinates.
+    void PaintElements(QPainter& painter, const QRect& exposed) const;
+
+    // The topmost (last created) visible element whose rectangle holds `pos`.
+    Element* ElementAt(QPoint pos) const;
+
+    int ElementCount() const { return liveCount_; }
+    // Live elements in creation order.
+    std::vector<Element*> Elements() const;
+
+    // Repaint request for a rectangle in layer coordinates; the view that
+    // shows the layer sets the handler.
+    void RequestUpdate(const QRect& rect) const;
+    void SetUpdateHandler(std::function<void(const QRect&)> handler) {
+        onUpdate_ = std::move(handler);
+    }
+
+    // While suspended, repaint requests are dropped (used while thousands of
+    // elements move at once; the mover repaints the whole view afterwards).
+    void SetUpdatesSuspended(bool on) { updatesSuspended_ = on; }
+
+    // The element holding the mouse between a press and its release; it is
+    // cleared when that element leaves the layer.
+    Element* Captured() const { return captured_; }
+    void SetCaptured(Element* element) { captured_ = element; }
+
+private:
+    friend class Element;
+    void Attach(Element* element);
+    void Detach(Element* element);
+    void Compact();
+
+    std::vector<Element*> elements_; // creation order; freed slots are null
+    int liveCount_ = 0;
+    bool updatesSuspended_ = false;
+    Element* captured_ = nullptr;
+    std::function<void(const QRect&)> onUpdate_;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/color.h"
+
+#include <QFont>
+#include <QString>
+
+#include <functional>
+
+// A canvas font: face, height, colour and style, with a change notification.
+//
+// The height is stored in pixels of the font's device, the way the canvas
+// fonts of the original platform store it: negative for the character height
+// without internal leading (the em size), positive for the whole character
+// cell. The size in points is derived from it through PixelsPerInch:
+//   Size = -MulDiv(Height, 72, PixelsPerInch),  Height = -MulDiv(Size, PixelsPerInch, 72).
+// Changing PixelsPerInch keeps the height; setting the size again afterwards
+// gives the height for the new resolution.
+class FontValue {
+public:
+    FontValue();
+    FontValue(const FontValue& other);
+    FontValue& operator=(const FontValue& other); // assigns and notifies
+
+    // Copies face, height, colour, style and resolution; notifies once.
+    void Assign(const FontValue& other);
+
+    QString Name() const { return name_; }
+    void SetName(const QString& name);
+    int Size() const; // points
+    void SetSize(int points);
+    int Height() const { return height_; } // device pixels, sign as described above
+    void SetHeight(int pixels);
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    void SetPixelsPerInch(int ppi); // does not notify and keeps the height
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    bool Bold() const { return bold_; }
+    void SetBold(bool on);
+    bool Italic() const { return italic_; }
+    void SetItalic(bool on);
+    bool Underline() const { return underline_; }
+    void SetUnderline(bool on);
+    bool StrikeOut() const { return strikeOut_; }
+    void SetStrikeOut(bool on);
+
+    // Called after every change of face, height, size, colour, style or assignment.
+    void SetOnChange(std::function<void()> handler) { onChange_ = std::move(handler); }
+
+    // The Qt font for drawing on a device whose pixels are the font's pixels.
+    QFont ToQFont() const;
+
+    bool SameAs(const FontValue& other) const;
+
+private:
+    void Changed();
+
+    QString name_;
+    int height_;
+    int pixelsPerInch_;
+    TColor color_;
+    bool bold_ = false;
+    bool italic_ = false;
+    bool underline_ = false;
+    bool strikeOut_ = false;
+    std::function<void()> onChange_;
+};
+
+// Multiplies and divides with rounding half away from zero, as the platform's
+// font arithmetic does.
+int MulDiv(int number, int numerator, int denominator);
+
+// The screen's logical pixels per inch (96 on the test machines).
+int ScreenPixelsPerInch();

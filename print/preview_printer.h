@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class DisplayList;
+class QPrinter;
+class QWidget;
+
+enum TPrinterOrientation { poPortrait = 0, poLandscape = 1 };
+
+// Where the chart learns about paper: page geometry of the current printer
+// (read afresh at every query, with fixed fallbacks when no printer is
+// installed), the store of rendered page pictures, and printing them.
+//
+// Units: PrinterPageWidth/Height are printer device pixels of the printable
+// area; PageWidthPx/Height are screen pixels at 100 % zoom; the scales are
+// printer pixels per screen pixel.
+class TPreviewPrinter {
+public:
+    TPreviewPrinter(); // switches the current printer to landscape
+    ~TPreviewPrinter();
+    TPreviewPrinter(const TPreviewPrinter&) = delete;
+    TPreviewPrinter& operator=(const TPreviewPrinter&) = delete;
+
+    // Installed printers as the platform lists them.
+    static bool PrinterInstalled();
+    // Index of the selected printer among the installed ones; -1 for none.
+    int SelectedIndex() const;
+    // The current printer; null when no printer is installed.
+    QPrinter* PrinterHandle() const;
+
+    int PrinterPageWidth() const;  // fallback 6758
+    int PrinterPageHeight() const; // fallback 4732
+    int PrinterDpiX() const;       // fallback 600
+    int PrinterDpiY() const;       // fallback 600
+    double PrinterScaleX() const;  // fallback 6.2
+    double PrinterScaleY() const;  // fallback 6.2
+    int PageWidthPx() const;       // round-half-even(PrinterPageWidth / PrinterScaleX); 1090
+    int PageHeightPx() const;      // round-half-even(PrinterPageHeight / PrinterScaleX); 763
+
+    TPrinterOrientation Orientation() const { return orientation_; }
+    void SetOrientation(TPrinterOrientation orientation);
+    QString Title;
+
+    // Page store: refers to page pictures owned by the chart.
+    int PageCount() const { return static_cast<int>(pages_.size()); }
+    // Throws std::out_of_range outside 0 .. PageCount()-1.
+    const DisplayList& PageAt(int index) const;
+    int AddPage(const DisplayList* picture);
+    void ClearPages() { pages_.clear(); }
+
+    // Prints pages first..last (0-based, inclusive) as one job; false when no
+    // printer is selected. The cursor is restored and a failure rethrown
+    // (std::runtime_error when the job cannot be started or finished).
+    bool PrintRange(int first, int last);
+    bool PrintAll();
+    // The platform's print dialog on the current printer; its outcome applies to later queries.
+    void ShowPrintDialog(QWidget* parent = nullptr);
+
+private:
+    std::vector<const DisplayList*> pages_;
+    TPrinterOrientation orientation_ = poLandscape;
+    std::unique_ptr<QPrinter> printer_;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+
+class TOrgChart;
+
+// The whole laid-out chart as JSON: zoom, page grid, origin and offsets, every
+// box (registry order, each followed by its side boxes) with its geometry and
+// text lines, every connector group with its segments, every free label.
+// Geometry is in panel pixels. The output is deterministic, so two dumps of
+// the same chart compare byte for byte.
+QByteArray LayoutDumpJson(const TOrgChart& chart);

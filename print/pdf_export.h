@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+class TOrgChart;
+
+// Writes every rendered page of the chart (rendering them first when the
+// chart has none for its current grid) as one vector PDF page each, at the
+// printer page size, with text kept as text. Works with no printer
+// installed. Returns false and sets `error` when the file cannot be written.
+bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error = nullptr);

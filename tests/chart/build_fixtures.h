@@ -1,0 +1,68 @@
+#pragma once
+
+#include "chart/data_control.h"
+#include "chart/org_base.h"
+#include "chart/org_chart.h"
+#include "chart/org_data_info.h"
+#include "chart/org_line.h"
+
+#include <QString>
+
+#include <cstdlib>
+#include <vector>
+
+// Small helpers shared by the chart build tests.
+namespace fixtures {
+
+// Makes the chart see no installed printer, so that pages are the fixed
+// 1090 x 763 of the no-printer fallback. Call before the first chart exists.
+inline void HidePrinters() {
+    ::setenv("CUPS_SERVER", "/nonexistent/velorin-no-printer", 1);
+}
+
+// A description with one text line: the code.
+inline void FillDescription(TOrgBaseDataInfo& info, const QString& code, bool side) {
+    info.SetCode(code);
+    info.SetSideBox(side);
+    info.ContentInfo().Items.ClearLines();
+    info.ContentInfo().Items.AddLine(code);
+}
+
+// Appends a unit the way the demo loader does: the description's code is the
+// unit's code and type "01" makes a side box.
+inline void AddUnit(TDataControl& feed, const QString& code, double level, const QString& high,
+                    const QString& type = QStringLiteral("00")) {
+    TOrgBaseDataInfo info;
+    FillDescription(info, code, type == QLatin1String("01"));
+    feed.AddNode(code, code, level, high, type, &info);
+}
+
+// Every box on the chart's layer, registered or not.
+inline std::vector<TOrgBase*> AllBoxes(const TOrgChart& chart) {
+    std::vector<TOrgBase*> boxes;
+    for (Element* e : chart.Elements()) {
+        if (auto* box = dynamic_cast<TOrgBase*>(e)) {
+            boxes.push_back(box);
+        }
+    }
+    return boxes;
+}
+
+// The box with exactly this code, main or side; null when there is none.
+inline TOrgBase* BoxOf(const TOrgChart& chart, const QString& code) {
+    for (TOrgBase* box : AllBoxes(chart)) {
+        if (box->DataInfo().GetCode() == code) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+inline int Right(const TOrgBase* box) {
+    return box->Left() + box->Width();
+}
+inline int Bottom(const TOrgBase* box) {
+    return box->Top() + box->Height();
+}
+
+} // namespace fixtures

@@ -5,8 +5,12 @@
 #include "chart/org_chart.h"
 #include "chart/org_data_info.h"
 #include "chart/org_line.h"
+#include "support/testenv.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QTest>
 
 #include <cstdlib>
 #include <vector>
@@ -63,6 +67,32 @@ inline int Right(const TOrgBase* box) {
 }
 inline int Bottom(const TOrgBase* box) {
     return box->Top() + box->Height();
+}
+
+// Compares `actual` with the golden file tests/data/<name>. With
+// VELORIN_UPDATE_GOLDENS=1 in the environment the golden is written instead.
+// On a mismatch the actual text is left in the artifact folder for a diff.
+inline bool MatchesGolden(const QString& name, const QByteArray& actual) {
+    const QString path = QStringLiteral(VELORIN_TEST_DATA_DIR "/") + name;
+    if (qEnvironmentVariableIntValue("VELORIN_UPDATE_GOLDENS") == 1) {
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) && out.write(actual) == actual.size();
+    }
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        qWarning("golden %s is missing", qPrintable(path));
+        return false;
+    }
+    if (in.readAll() == actual) {
+        return true;
+    }
+    QFile out(testenv::artifactDir() + QLatin1Char('/') + name);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(actual);
+    }
+    qWarning("%s differs from its golden; the actual text is in %s", qPrintable(name),
+             qPrintable(out.fileName()));
+    return false;
 }
 
 } // namespace fixtures

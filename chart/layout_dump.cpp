@@ -3,4 +3,6 @@
 
 #include "chart/org_chart.h"
 
-QByteArray LayoutDumpJson(const TOrgChart&) { return QByteArrayLiteral("{}"); }
+QByteArray LayoutDumpJson(const TOrgChart&) {
+    return QByteArrayLiteral("{}");
+}

@@ -3,7 +3,9 @@
 
 #include "chart/org_chart.h"
 
-TOrgLine::TOrgLine(ElementLayer* owner) : TLine(owner) { SaveBase(); }
+TOrgLine::TOrgLine(ElementLayer* owner) : TLine(owner) {
+    SaveBase();
+}
 void TOrgLine::SaveBase() {
     BaseLeft = Left();
     BaseTop = Top();
@@ -12,4 +14,6 @@ void TOrgLine::SaveBase() {
 }
 void TOrgLine::DrawSegment(Canvas*) {}
 void TOrgLine::Paint(Canvas&) {}
-TOrgChart* TOrgLine::Chart() const { return static_cast<TOrgChart*>(Parent()); }
+TOrgChart* TOrgLine::Chart() const {
+    return static_cast<TOrgChart*>(Parent());
+}

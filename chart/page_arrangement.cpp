@@ -2,5 +2,7 @@
 #include "chart/org_base.h"
 #include "chart/org_chart.h"
 
-ChartExtremes TOrgChart::FindExtremes() const { return {}; }
+ChartExtremes TOrgChart::FindExtremes() const {
+    return {};
+}
 void TOrgChart::ArrangePages() {}

@@ -3,4 +3,6 @@
 
 void TOrgChart::RenderPages() {}
 void TOrgChart::FillPageStore() {}
-bool TOrgChart::PrintChart() { return false; }
+bool TOrgChart::PrintChart() {
+    return false;
+}

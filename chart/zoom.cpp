@@ -1,4 +1,6 @@
 // Placeholder: zoom.
 #include "chart/org_chart.h"
 
-void TOrgChart::SetZoom(int percent) { ZoomPercent = percent; }
+void TOrgChart::SetZoom(int percent) {
+    ZoomPercent = percent;
+}

@@ -13,9 +13,7 @@ TOrgBase* TOrgChart::AddBox(int x, int y, const TOrgBaseDataInfo& description, b
     }
     return box;
 }
-QPoint TOrgChart::GridPoint(double, double) const {
-    return {};
-}
+QPoint TOrgChart::GridPoint(double, double) const { return {}; }
 void TOrgChart::ClearChart() {
     Boxes().FreeAll();
     LineGroups().Clear();
@@ -25,7 +23,5 @@ void TOrgChart::AddMainBoxes(const TOrgList& list) {
         Boxes().Add(e.second);
     }
 }
-void TOrgChart::AddLineGroup(const TOrgLineGroup& group) {
-    LineGroups().AddCopy(group);
-}
+void TOrgChart::AddLineGroup(const TOrgLineGroup& group) { LineGroups().AddCopy(group); }
 void TOrgChart::SaveBaseGeometry() {}

@@ -3,6 +3,4 @@
 
 #include "chart/org_chart.h"
 
-QByteArray LayoutDumpJson(const TOrgChart&) {
-    return QByteArrayLiteral("{}");
-}
+QByteArray LayoutDumpJson(const TOrgChart&) { return QByteArrayLiteral("{}"); }

@@ -10,9 +10,7 @@ TOrgBase::TOrgBase(ElementLayer* owner)
     SaveBase();
 }
 
-TOrgBase::~TOrgBase() {
-    parentBox_ = nullptr;
-}
+TOrgBase::~TOrgBase() { parentBox_ = nullptr; }
 
 void TOrgBase::PlaceAt(int x, int y) {
     PlacedLeft = x;
@@ -39,23 +37,15 @@ void TOrgBase::SaveBase() {
 }
 
 void TOrgBase::Rescale(double) {}
-int TOrgBase::ScaleByZoom(int n) const {
-    return n;
-}
-int TOrgBase::MeasureLineWidth(const TItemStyle&, const QString&) const {
-    return 0;
-}
-int TOrgBase::MeasureLineHeight(const TItemStyle&) const {
-    return 0;
-}
+int TOrgBase::ScaleByZoom(int n) const { return n; }
+int TOrgBase::MeasureLineWidth(const TItemStyle&, const QString&) const { return 0; }
+int TOrgBase::MeasureLineHeight(const TItemStyle&) const { return 0; }
 void TOrgBase::Paint(Canvas&) {}
 void TOrgBase::PaintContent(Canvas*) {}
 void TOrgBase::DrawLinesRecorded(Canvas&, const QRect&) {}
 void TOrgBase::DrawLines(Canvas&, const QRect&) {}
 void TOrgBase::MouseRelease(const ElementMouse&) {}
 void TOrgBase::MouseDoubleClick(const ElementMouse&) {}
-TOrgChart* TOrgBase::Chart() const {
-    return static_cast<TOrgChart*>(Parent());
-}
+TOrgChart* TOrgBase::Chart() const { return static_cast<TOrgChart*>(Parent()); }
 void TOrgBase::RaiseOrgDrawing() {}
 void TOrgBase::SetHintFromLines() {}

@@ -3,9 +3,7 @@
 
 #include "chart/org_chart.h"
 
-TOrgLine::TOrgLine(ElementLayer* owner) : TLine(owner) {
-    SaveBase();
-}
+TOrgLine::TOrgLine(ElementLayer* owner) : TLine(owner) { SaveBase(); }
 void TOrgLine::SaveBase() {
     BaseLeft = Left();
     BaseTop = Top();
@@ -14,6 +12,4 @@ void TOrgLine::SaveBase() {
 }
 void TOrgLine::DrawSegment(Canvas*) {}
 void TOrgLine::Paint(Canvas&) {}
-TOrgChart* TOrgLine::Chart() const {
-    return static_cast<TOrgChart*>(Parent());
-}
+TOrgChart* TOrgLine::Chart() const { return static_cast<TOrgChart*>(Parent()); }

@@ -2,7 +2,5 @@
 #include "chart/org_base.h"
 #include "chart/org_chart.h"
 
-ChartExtremes TOrgChart::FindExtremes() const {
-    return {};
-}
+ChartExtremes TOrgChart::FindExtremes() const { return {}; }
 void TOrgChart::ArrangePages() {}

@@ -3,6 +3,4 @@
 
 void TOrgChart::RenderPages() {}
 void TOrgChart::FillPageStore() {}
-bool TOrgChart::PrintChart() {
-    return false;
-}
+bool TOrgChart::PrintChart() { return false; }

@@ -3,6 +3,4 @@
 #include "chart/org_chart.h"
 
 void TOrgChart::MakeRoomForRow(TOrgBase*, TOrgList&) {}
-RowPlacement TOrgChart::PlaceChildrenRow(TOrgBase*, TOrgList&) {
-    return {};
-}
+RowPlacement TOrgChart::PlaceChildrenRow(TOrgBase*, TOrgList&) { return {}; }

@@ -3,6 +3,4 @@
 #include "chart/org_chart.h"
 
 void TOrgChart::MakeRoomForColumn(TOrgBase*, TOrgList&) {}
-int TOrgChart::PlaceSideColumn(TOrgBase*, TOrgList&) {
-    return 0;
-}
+int TOrgChart::PlaceSideColumn(TOrgBase*, TOrgList&) { return 0; }

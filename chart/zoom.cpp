@@ -1,6 +1,4 @@
 // Placeholder: zoom.
 #include "chart/org_chart.h"
 
-void TOrgChart::SetZoom(int percent) {
-    ZoomPercent = percent;
-}
+void TOrgChart::SetZoom(int percent) { ZoomPercent = percent; }

@@ -28,9 +28,9 @@ ElementMouse ToElementMouse(const QMouseEvent* e, const Element* target) {
 
 TPagePanel::TPagePanel(TOrgControl* control, TOrgChart* chart, QWidget* parent)
     : QWidget(parent), control_(control), chart_(chart) {
+    setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     if (chart_) {
         chart_->SetUpdateHandler([this](const QRect& r) { update(r); });
     }

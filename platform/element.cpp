@@ -2,7 +2,9 @@
 
 #include "platform/element_layer.h"
 
-Element::Element(ElementLayer* parent) { SetParent(parent); }
+Element::Element(ElementLayer* parent) {
+    SetParent(parent);
+}
 
 Element::~Element() {
     if (parent_) {

@@ -151,7 +151,7 @@ bool TPagePanel::event(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         Element* e = Target(help->pos());
         if (e && e->ShowHint() && !e->Hint().isEmpty()) {
-            QToolTip::showText(help->globalPos(), e->Hint(), this, e->BoundsRect());
+            QToolTip::showText(help->globalPos(), e->Hint(), this, e->PaintRect());
         } else {
             QToolTip::hideText();
             event->ignore();

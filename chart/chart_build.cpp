@@ -87,7 +87,11 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
     SetUpdatesSuspended(true);
     std::vector<TOrgBase*> made; // every box of this build, for the stray bookkeeping
 
+    heldOrigin_ = QPoint(ChartOriginX(), ChartOriginY());
+    originHeld_ = true;
+
     const auto cleanUp = [&] {
+        originHeld_ = false;
         AdoptStrayBoxes(made);
         SetUpdatesSuspended(wasSuspended);
         if (view_) {
@@ -249,8 +253,8 @@ TOrgBase* TOrgChart::AddBox(int x, int y, const TOrgBaseDataInfo& description, b
 }
 
 QPoint TOrgChart::GridPoint(double column, double row) const {
-    return QPoint(RoundUpAbove04(column * 16) + ChartOriginX(),
-                  RoundUpAbove04(row * 25) + ChartOriginY());
+    const QPoint origin = originHeld_ ? heldOrigin_ : QPoint(ChartOriginX(), ChartOriginY());
+    return QPoint(RoundUpAbove04(column * 16) + origin.x(), RoundUpAbove04(row * 25) + origin.y());
 }
 
 void TOrgChart::ClearChart() {

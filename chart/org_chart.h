@@ -191,6 +191,11 @@ private:
     std::unique_ptr<TOrgLineGroupList> lineGroups_;
     std::vector<PagePicture> pagePictures_;
     std::vector<std::unique_ptr<TOrgBase>> strayBoxes_;
+    // The grid origin held for the length of one build: the page metrics
+    // behind it come from the printer, which cannot change while a build
+    // runs, and asking the printer for every box would dominate the build.
+    bool originHeld_ = false;
+    QPoint heldOrigin_;
     PageAreaLayout pageArea_;
     PageOutlineGrid outline_;
     bool busyVisible_ = false;

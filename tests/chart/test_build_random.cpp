@@ -93,9 +93,7 @@ bool ParentChainsEnd(const TOrgChart& chart) {
     return true;
 }
 
-void CheckBuild(const TDataControl& feed) {
-    TOrgChart chart;
-    chart.SetupPageArea();
+void CheckBuild(TOrgChart& chart, const TDataControl& feed) {
     chart.BuildChart(&feed, true);
     const QByteArray first = LayoutDumpJson(chart);
     const int elements = chart.ElementCount();
@@ -156,14 +154,19 @@ private Q_SLOTS:
         for (int i = 0; i < codes.size(); ++i) {
             AddUnit(feed, codes[i], levels[i], parents[i]);
         }
-        CheckBuild(feed);
+        TOrgChart chart;
+        chart.SetupPageArea();
+        CheckBuild(chart, feed);
     }
 
+    // One chart takes feed after feed, as a window rebuilds its chart.
     void randomFeeds() {
+        TOrgChart chart;
+        chart.SetupPageArea();
         for (std::uint32_t seed = 1; seed <= 300; ++seed) {
             TDataControl feed;
             FeedGenerator(seed).Fill(feed);
-            CheckBuild(feed);
+            CheckBuild(chart, feed);
             if (QTest::currentTestFailed()) {
                 qWarning("feed of seed %u", seed);
                 return;

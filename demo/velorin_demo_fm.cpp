@@ -357,7 +357,7 @@ void TVelorinDemoFm::LoadChart(int levelLimit) {
 
     // Clean-up: the chart is built from whatever was read, and every later
     // step runs even when an earlier one fails.
-    const int units = feed->NodeCount();
+    loadedUnits_ = feed->NodeCount();
     failure.Run([&] { OrgControl1->BuildChart(feed.get(), true); });
     scratch.reset();
     feed.reset();
@@ -375,7 +375,7 @@ void TVelorinDemoFm::LoadChart(int levelLimit) {
         std::fprintf(stderr, "velorin-demo: warning: %s\n", warning.toUtf8().constData());
     }
     std::fflush(stderr);
-    ShowLoadResult(units);
+    ShowLoadResult(loadedUnits_);
     failure.Rethrow();
 }
 

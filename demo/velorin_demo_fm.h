@@ -86,6 +86,8 @@ public:
     const QStringList& Failures() const { return failures_; }
     // The warnings of the last load.
     const QStringList& Warnings() const { return warnings_; }
+    // How many units the last load read (also after a failure part-way).
+    int LoadedUnits() const { return loadedUnits_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -108,4 +110,5 @@ private:
     bool syncingGrid_ = false;
     QStringList failures_;
     QStringList warnings_;
+    int loadedUnits_ = 0;
 };

@@ -32,11 +32,11 @@ using TOrgDblClick = std::function<void(TOrgBase* sender, TOrgBaseDataInfo& info
 class ChartView {
 public:
     virtual ~ChartView() = default;
-    virtual void ScrollToOrigin() = 0;          // both scroll positions := 0
-    virtual void PageAreaChanged() = 0;         // apply TOrgChart::PageArea()
-    virtual void BusyChanged() = 0;             // apply BusyVisible()
-    virtual void RepaintPagePanel() = 0;        // the whole page panel
-    virtual void BackgroundChanged() = 0;       // page and busy panel colour
+    virtual void ScrollToOrigin() = 0;    // both scroll positions := 0
+    virtual void PageAreaChanged() = 0;   // apply TOrgChart::PageArea()
+    virtual void BusyChanged() = 0;       // apply BusyVisible()
+    virtual void RepaintPagePanel() = 0;  // the whole page panel
+    virtual void BackgroundChanged() = 0; // page and busy panel colour
 };
 
 // Geometry of the page area in the chart control, from SetupPageArea.
@@ -44,9 +44,9 @@ public:
 struct PageAreaLayout {
     int hRange = 0; // horizontal scroll range
     int vRange = 0;
-    QRect pagePanel;          // (-3000, -3000, W*C + 6000, H*R + 6000)
-    QRect busyPanel;          // the page area
-    QRect leftMarginPanel;    // page panel coordinates
+    QRect pagePanel;       // (-3000, -3000, W*C + 6000, H*R + 6000)
+    QRect busyPanel;       // the page area
+    QRect leftMarginPanel; // page panel coordinates
     QRect topMarginPanel;
     QRect rightMarginPanel;
     QRect bottomMarginPanel;

@@ -42,6 +42,11 @@ public:
     virtual void SetBounds(int left, int top, int width, int height);
     // The element's rectangle in layer coordinates (empty when a size is not positive).
     QRect BoundsRect() const { return QRect(left_, top_, width_, height_); }
+    // Where the element paints, takes the mouse and asks for repaints (layer
+    // coordinates). By default BoundsRect(); an element whose geometry may run
+    // backwards from its Left or Top (a negative extent) covers its normalised
+    // rectangle instead. Paint() then gets the canvas at this rectangle's origin.
+    virtual QRect PaintRect() const { return BoundsRect(); }
 
     bool Visible() const { return visible_; }
     void SetVisible(bool on);

@@ -65,7 +65,7 @@ void ElementLayer::PaintElements(QPainter& painter, const QRect& exposed) const 
         if (!e || !e->Visible()) {
             continue;
         }
-        const QRect r = e->BoundsRect();
+        const QRect r = e->PaintRect();
         if (r.isEmpty() || !r.intersects(exposed)) {
             continue;
         }
@@ -81,7 +81,7 @@ void ElementLayer::PaintElements(QPainter& painter, const QRect& exposed) const 
 Element* ElementLayer::ElementAt(QPoint pos) const {
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
         Element* e = *it;
-        if (e && e->Visible() && e->BoundsRect().contains(pos)) {
+        if (e && e->Visible() && e->PaintRect().contains(pos)) {
             return e;
         }
     }

@@ -11,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QPixmap>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
 
@@ -202,7 +203,20 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!options.printer.isEmpty() &&
+        !QPrinterInfo::availablePrinterNames().contains(options.printer)) {
+        Error(QStringLiteral("there is no printer named \"%1\"").arg(options.printer));
+        return kExitFailure;
+    }
+
     TVelorinDemoFm window(options.database, options.noWindow);
+    if (!options.printer.isEmpty()) {
+        // Chosen before the chart is loaded: the page grid follows the
+        // printer's page size.
+        TPreviewPrinter& printer = window.OrgControl1->Chart().PrinterModel();
+        printer.PrinterHandle()->setPrinterName(options.printer);
+        printer.SetOrientation(poLandscape);
+    }
     window.show();
     QApplication::processEvents();
 
@@ -240,21 +254,8 @@ int main(int argc, char** argv) {
             failed = true;
         }
     }
-    if (options.print) {
-        if (!options.printer.isEmpty() &&
-            !QPrinterInfo::availablePrinterNames().contains(options.printer)) {
-            Error(QStringLiteral("there is no printer named \"%1\"").arg(options.printer));
-            failed = true;
-        } else {
-            if (!options.printer.isEmpty()) {
-                // The printing system takes the default destination from here.
-                qputenv("PRINTER", options.printer.toLocal8Bit());
-                qputenv("LPDEST", options.printer.toLocal8Bit());
-            }
-            if (!window.PrintBtnClick()) {
-                failed = true;
-            }
-        }
+    if (options.print && !window.PrintBtnClick()) {
+        failed = true;
     }
     failed = failed || !window.Failures().isEmpty();
 

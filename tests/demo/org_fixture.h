@@ -58,9 +58,9 @@ inline std::vector<Unit> SmallOrg() {
 
 inline std::vector<Person> SmallStaff() {
     return {
-        {"P01", "CEO", "Kim Taeho"},      {"P02", "Head", "Lee Sujin"},
+        {"P01", "CEO", "Kim Taeho"},       {"P02", "Head", "Lee Sujin"},
         {"P03", "Director", "Park Jimin"}, {"P04", "CTO", "Sarah Kim"},
-        {"P05", "Manager", "Choi Yeong"}, {"P06", "Lead", "Han Jiwoo"},
+        {"P05", "Manager", "Choi Yeong"},  {"P06", "Lead", "Han Jiwoo"},
     };
 }
 
@@ -137,11 +137,10 @@ inline QByteArray Checksum(const QString& path) {
 class CapturedMessages {
 public:
     CapturedMessages() {
-        previous_ = messages::SetHandler(
-            [this](const messages::Message& m) {
-                texts.push_back(m.text);
-                kinds.push_back(m.kind);
-            });
+        previous_ = messages::SetHandler([this](const messages::Message& m) {
+            texts.push_back(m.text);
+            kinds.push_back(m.kind);
+        });
     }
     ~CapturedMessages() { messages::SetHandler(previous_); }
     CapturedMessages(const CapturedMessages&) = delete;

@@ -76,8 +76,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << false << "";
         QTest::newRow("case differs") << "p04" << false << "";
         QTest::newRow("SQL in the value") << "P04' OR '1'='1" << false << "";
-        QTest::newRow("statement in the value") << "x\"; DROP TABLE \"SaWonList\"; --" << false
-                                                << "";
+        QTest::newRow("statement in the value")
+            << "x\"; DROP TABLE \"SaWonList\"; --" << false << "";
     }
     void findKeyLooksUpBoundValues() {
         QFETCH(QString, key);

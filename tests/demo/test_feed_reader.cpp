@@ -136,7 +136,8 @@ private Q_SLOTS:
         QCOMPARE(secretariat.HighCode, QStringLiteral("A0000"));
         QCOMPARE(secretariat.TypeCode, QStringLiteral("01"));
         QVERIFY(secretariat.DataInfo->SideBox());
-        QCOMPARE(secretariat.DataInfo->ContentInfo().Items.LineText(4), QStringLiteral("Lee Sujin"));
+        QCOMPARE(secretariat.DataInfo->ContentInfo().Items.LineText(4),
+                 QStringLiteral("Lee Sujin"));
         const TOrgDataInfo lab = feed.GetNode(5);
         QCOMPARE(lab.Code, QStringLiteral("A2100"));
         QCOMPARE(lab.DataInfo->ContentInfo().Items.LineText(2), QStringLiteral("NA"));

@@ -6,6 +6,7 @@
 #include "chart/org_chart.h"
 
 #include <QApplication>
+#include <QLocale>
 
 #include <chrono>
 #include <cstdio>
@@ -67,10 +68,11 @@ void Run(int units) {
     for (int g = 0; g < chart->LineGroups().GroupCount(); ++g) {
         lines += chart->LineGroups().GroupAt(g)->LineCount();
     }
-    std::printf("%7d units  depth %2d  %5d side  %7d segments  build %8.3f s  %7.2f us/unit"
+    std::printf("%7d units  depth %2d  %5d side  %6d parents  %7d segments  build %8.3f s"
+                "  %7.2f us/unit"
                 "  held %6.0f B/unit  peak %6.0f B/unit  pages %dx%d\n",
-                units, generator.Depth(), generator.SideUnits(), lines, seconds,
-                seconds * 1e6 / units, double(held) / units, double(peak) / units,
+                units, generator.Depth(), generator.SideUnits(), chart->LineGroups().GroupCount(),
+                lines, seconds, seconds * 1e6 / units, double(held) / units, double(peak) / units,
                 chart->PageControl().ColPages(), chart->PageControl().RowPages());
     std::fflush(stdout);
 }
@@ -82,6 +84,10 @@ int main(int argc, char** argv) {
     ::setenv("FONTCONFIG_FILE", VELORIN_FONTCONFIG, 1);
     ::setenv("QT_FONT_DPI", "96", 1);
     QApplication app(argc, argv);
+    // Codes are collated in the user's locale; a Korean desktop is the
+    // usual one for these charts.
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    std::printf("locale %s\n", qPrintable(QLocale().name()));
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) {
         sizes.push_back(std::atoi(argv[i]));

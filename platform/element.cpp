@@ -36,6 +36,9 @@ void Element::SetBounds(int left, int top, int width, int height) {
     top_ = top;
     width_ = width;
     height_ = height;
+    if (parent_) {
+        parent_->Reindex(this);
+    }
     Invalidate();
 }
 

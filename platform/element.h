@@ -78,7 +78,11 @@ public:
 private:
     friend class ElementLayer;
     ElementLayer* parent_ = nullptr;
-    int slot_ = -1; // position in the parent's list
+    int slot_ = -1;                 // position in the parent's list
+    unsigned long long serial_ = 0; // attach order on the parent: paint and hit order
+    QRect cells_;                   // cells of the parent's index that hold the element
+    bool oversize_ = false;         // kept in the parent's list of very large elements
+    mutable unsigned visit_ = 0;    // last query that met the element
     int left_ = 0;
     int top_ = 0;
     int width_ = 0;

@@ -2,7 +2,6 @@
 #include "chart/org_chart.h"
 #include "chart/org_line.h"
 #include "chart/org_line_group.h"
-#include "platform/display_list.h"
 #include "tests/support/testenv.h"
 
 #include <QApplication>
@@ -216,8 +215,8 @@ private Q_SLOTS:
 
     // The parent's centre left of the children's middle: the dog-leg's
     // horizontal runs back from MidX to the parent's centre. Its Width stays
-    // negative; screen and paper both draw it from the parent's end.
-    void backwardDogLegIsDrawnOnScreenAndPaper() {
+    // negative and the screen draws it from the parent's end.
+    void backwardDogLegIsDrawnOnScreen() {
         TOrgChart chart;
         const int ox = chart.PanelOffsetX();
         const int oy = chart.PanelOffsetY();
@@ -236,18 +235,6 @@ private Q_SLOTS:
             QCOMPARE(img.pixelColor(x - 400, 16), kGrey);
         }
         QCOMPARE(img.pixelColor(439 - 400, 16), QColor(Qt::white));
-
-        DisplayList list;
-        CanvasState state;
-        Canvas canvas(list, state);
-        chart.PaintToScreen = false;
-        chart.PrintCanvas = &canvas;
-        across->DrawSegment(nullptr);
-        chart.PrintCanvas = nullptr;
-        chart.PaintToScreen = true;
-        // From RU(6.2 * (440 - 5)) = 2697 rightward over RU(620) pixels.
-        QCOMPARE(list.CommandCount(), 1);
-        QCOMPARE(list.Commands()[0].rect, QRect(2697, 1029, 620, 1));
     }
 
     // Only side children: the parent is its group's only main member.

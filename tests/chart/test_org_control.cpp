@@ -310,6 +310,22 @@ private Q_SLOTS:
                   Qt::NoButton);
     }
 
+    void elementCursorFollowsThePointer() {
+        TOrgControl c(nullptr, true);
+        c.resize(400, 300);
+        c.show();
+        c.PageControl().SetColPages(1);
+        auto* box = new TOrgBase(&c.Chart());
+        box->SetBounds(3100, 3100, 80, 40);
+        box->SetCursor(Qt::PointingHandCursor);
+        c.Chart().Boxes().Add(box);
+        QWidget* panel = c.PagePanel();
+        SendMouse(panel, QEvent::MouseMove, QPoint(3110, 3110), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(panel->cursor().shape(), Qt::PointingHandCursor);
+        SendMouse(panel, QEvent::MouseMove, QPoint(3050, 3050), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(panel->cursor().shape(), Qt::ArrowCursor);
+    }
+
     void parentAncestorsAboveTheBox() {
         TOrgChart chart;
         auto make = [&](const char* code, int top) {

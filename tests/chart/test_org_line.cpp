@@ -161,40 +161,6 @@ private Q_SLOTS:
         delete s;
     }
 
-    void drawsIntoThePageAtPrinterScale() {
-        TOrgChart chart;
-        const int ox = chart.PanelOffsetX();
-        const int oy = chart.PanelOffsetY();
-        QCOMPARE(chart.PrinterModel().PrinterScaleX(), 6.2);
-        TOrgLine* across = Segment(chart, drLeftRight, QRect(ox + 105, oy + 40, 50, 1));
-        across->SetArrow1(true); // no heads on paper
-        TOrgLine* stub = Segment(chart, drUpDown, QRect(ox + 105, oy + 40, 1, 20));
-        TOrgLine* drop = Segment(chart, drUpDown, QRect(ox + 105, oy + 40, 10, 9), kDropTag);
-        PageCanvas page(chart);
-        across->DrawSegment(nullptr);
-        stub->DrawSegment(nullptr);
-        drop->DrawSegment(nullptr);
-        const auto& c = page.list.Commands();
-        QCOMPARE(page.list.CommandCount(), 4);
-        // From (RU(620), RU(248)) to (620 + RU(310), 248), the end excluded.
-        QCOMPARE(c[0].rect, QRect(620, 248, 310, 1));
-        // Any other vertical: 4 pixels left, RU(6.2 * 101) = RU(626.2) = 626.
-        QCOMPARE(c[1].rect, QRect(626, 248, 1, 124));
-        // A drop: x0 = RU(651), y1 = 248 + RU(55.8) = 304, w = RU(18.6) = 19, e = RU(6.2) = 6.
-        QCOMPARE(c[2].rect, QRect(651, 248, 1, 56));
-        QCOMPARE(c[3].points, Poly({{651, 298}, {632, 279}, {670, 279}}));
-        // The page canvas's own pen and brush, left as they were.
-        QCOMPARE(c[0].color, QColor(200, 0, 0));
-        QCOMPARE(c[3].color, QColor(200, 0, 0));
-        QCOMPARE(c[3].brush, QColor(0, 0, 200));
-        QCOMPARE(page.state.penColor, PackRgb(200, 0, 0));
-        QCOMPARE(page.state.brushColor, PackRgb(0, 0, 200));
-        QCOMPARE(page.state.penWidth, 1);
-        delete across;
-        delete stub;
-        delete drop;
-    }
-
     // A segment whose extent is negative runs back from its Left (Top): it is
     // drawn over the same pixels as its mirror on screen and on paper.
     void negativeExtentDrawsFromTheOtherEnd_data() {

@@ -118,6 +118,30 @@ private Q_SLOTS:
         e.SetLeft(5); // must not touch the freed layer
     }
 
+    void movedAndHugeElementsAreFoundWhereTheyAre() {
+        ElementLayer layer;
+        Probe small(&layer, QRect(0, 0, 10, 10), kRed);
+        Probe huge(&layer, QRect(-5000000, 40, 10000000, 4), kBlue);
+        small.SetBounds(100000, -5000, 10, 10);
+        QCOMPARE(layer.ElementAt(QPoint(5, 5)), nullptr);
+        QCOMPARE(layer.ElementAt(QPoint(100005, -4995)), &small);
+        QCOMPARE(layer.ElementAt(QPoint(4000000, 41)), &huge);
+        QCOMPARE(layer.ElementAt(QPoint(-4000000, 43)), &huge);
+        huge.SetBounds(0, 0, 0, 0); // an empty rectangle is nowhere
+        QCOMPARE(layer.ElementAt(QPoint(0, 0)), nullptr);
+        huge.SetBounds(100000, -5000, 20, 20); // over `small`, created later: on top
+        QCOMPARE(layer.ElementAt(QPoint(100005, -4995)), &huge);
+        QImage img(30, 30, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            p.translate(-100000, 5000);
+            layer.PaintElements(p, QRect(100000, -5000, 30, 30));
+        }
+        QCOMPARE(img.pixelColor(5, 5), ToQColor(kBlue));
+        QCOMPARE(small.paints, 1);
+    }
+
     void manyElementsFreedInAnyOrderKeepCreationOrder() {
         ElementLayer layer;
         std::vector<std::unique_ptr<Probe>> all;

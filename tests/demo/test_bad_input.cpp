@@ -1,6 +1,7 @@
 #include "tests/demo/org_fixture.h"
 #include "tests/support/testenv.h"
 
+#include "chart/org_control.h"
 #include "demo/db_table.h"
 #include "demo/velorin_demo_fm.h"
 
@@ -154,6 +155,8 @@ private Q_SLOTS:
             }
             QCOMPARE(fm.Failures(), messages.texts);
             QCOMPARE(fm.LoadedUnits(), unitsRead);
+            // The chart holds the units read before the failure.
+            QCOMPARE(ChartCodes(fm.OrgControl1->Chart()).size(), unitsRead);
             QVERIFY(fm.StatusText->text().contains(fragments.last()));
             // The load cleaned up after itself.
             QVERIFY(QGuiApplication::overrideCursor() == nullptr);

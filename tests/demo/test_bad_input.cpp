@@ -86,6 +86,17 @@ private:
             write(SmallOrg(), {}, org,
                   QStringLiteral("CREATE TABLE SaWonList (PERSON_ID PRIMARY KEY, NAME)"));
             Execute(path, {QStringLiteral("INSERT INTO SaWonList VALUES ('P03', 'Park')")});
+        } else if (name == QLatin1String("damaged")) {
+            write(SmallOrg(), SmallStaff(), org, person);
+            // Garbage over the second page, where the first table's rows live.
+            QFile file(path);
+            file.open(QIODevice::ReadWrite);
+            file.seek(4096);
+            QByteArray garbage(600, '\0');
+            for (int i = 0; i < garbage.size(); ++i) {
+                garbage[i] = static_cast<char>((i * 37 + 11) % 256);
+            }
+            file.write(garbage);
         } else if (name == QLatin1String("LEVEL not a number")) {
             std::vector<Unit> units = SmallOrg();
             units.push_back({"B0000", "Broken", "P01", "00", "second", "A0000"});
@@ -105,6 +116,7 @@ private Q_SLOTS:
         QTest::newRow("text") << "text" << QStringList{"text.db", "is not a database"} << 0;
         QTest::newRow("zero bytes")
             << "zero bytes" << QStringList{"zero bytes.db", "no table \"SaWonList\""} << 0;
+        QTest::newRow("damaged") << "damaged" << QStringList{"damaged.db", "is damaged"} << 0;
         QTest::newRow("folder") << "folder" << QStringList{"folder.db", "is a folder"} << 0;
         QTest::newRow("no org table")
             << "no org table" << QStringList{"no org table.db", "no table \"ORGANIZATION_BASE\""}

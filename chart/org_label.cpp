@@ -3,9 +3,25 @@
 #include "chart/org_chart.h"
 #include "chart/rounding.h"
 
-#include <QFontMetrics>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace {
+
+// The text a caption shows: an ampersand marks the next character as the
+// mnemonic and is not drawn, two in a row draw one.
+QString ShownText(const QString& caption) {
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) {
+            ++i;
+        }
+        shown += caption[i];
+    }
+    return shown;
+}
 
 int FormatOfAlignment(TAlignment alignment) {
     switch (alignment) {
@@ -55,10 +71,15 @@ void TOrgLabel::SetTransparentText(bool on) {
 }
 
 // The label is as large as its caption in its font: the widest line of the
-// shown text (an ampersand being a mnemonic prefix) by the lines' height.
+// shown text by the text height of its lines.
 void TOrgLabel::AutoSize() {
-    const QSize size = QFontMetrics(font_.ToQFont()).size(Qt::TextShowMnemonic, caption_);
-    SetBounds(Left(), Top(), size.width(), size.height());
+    const QStringList lines = ShownText(caption_).split(QLatin1Char('\n'));
+    int width = 0;
+    for (const QString& line : lines) {
+        width = std::max(width, FontTextWidth(font_, line));
+    }
+    const int height = FontTextHeight(font_, QString()) * static_cast<int>(lines.size());
+    SetBounds(Left(), Top(), width, height);
 }
 
 void TOrgLabel::SaveBase() {

@@ -1,10 +1,11 @@
 #include "chart/org_base.h"
 
+#include "chart/box_paint_cache.h"
 #include "chart/org_chart.h"
 #include "chart/rounding.h"
+#include "chart/text_measure_cache.h"
 
 #include <QPainter>
-#include <QPicture>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -58,6 +59,7 @@ TOrgBase::TOrgBase(ElementLayer* owner)
 }
 
 TOrgBase::~TOrgBase() {
+    BoxPaintCache::Instance().Forget(this);
     parentBox_ = nullptr;
     children_.reset();
     dataInfo_.reset();
@@ -96,12 +98,12 @@ int TOrgBase::ScaleByZoom(int n) const {
 // measurement depends on the line's font alone.
 int TOrgBase::MeasureLineWidth(const TItemStyle& line, const QString& text) const {
     const FontValue font = ScaledMeasureFont(line.Font, ScaleByZoom(line.Font.Size()));
-    return FontTextWidth(font, text.isEmpty() ? line.Text : text);
+    return TextMeasureCache::Width(font, text.isEmpty() ? line.Text : text);
 }
 
 int TOrgBase::MeasureLineHeight(const TItemStyle& line) const {
     const FontValue font = ScaledMeasureFont(line.Font, ScaleByZoom(line.Font.Size()));
-    return FontTextHeight(font, line.Text);
+    return TextMeasureCache::Height(font);
 }
 
 void TOrgBase::AssignDataInfo(const TOrgBaseDataInfo& description) {
@@ -175,10 +177,49 @@ void TOrgBase::Paint(Canvas& canvas) {
     if (chart && (!chart->PaintToScreen || chart->Zooming)) {
         return;
     }
-    // The shape itself: a one-pixel outline in the shape's pen, white inside.
-    const int w = Width();
-    const int h = Height();
-    canvas.SetPenColor(shapePenColor_);
+    // A failing OnOrgDrawing handler must not unwind through the window
+    // system's paint: the box keeps its frame and the failure is reported.
+    try {
+        PaintOnScreen(canvas);
+    } catch (const std::exception& e) {
+        qWarning("OnOrgDrawing failed for box %s: %s", qUtf8Printable(dataInfo_->GetCode()),
+                 e.what());
+    } catch (...) {
+        qWarning("OnOrgDrawing failed for box %s", qUtf8Printable(dataInfo_->GetCode()));
+    }
+}
+
+// What the screen paint draws, taken before OnOrgDrawing runs: the outline
+// in the shape's pen as it stands, the band and body as the description has them.
+BoxLook TOrgBase::LookBeforeDrawing() const {
+    const TOrgBoxInfo& frame = dataInfo_->BoxInfo();
+    BoxLook look;
+    look.width = Width();
+    look.height = Height();
+    look.baseWidth = BaseWidth;
+    look.baseHeight = BaseHeight;
+    look.outline = shapePenColor_;
+    look.header = frame.HeaderColor;
+    look.body = frame.BodyColor;
+    look.band = ScaleByZoom(frame.HeaderHeight);
+    return look;
+}
+
+// The outline colour follows the description; a change shows at the next paint.
+void TOrgBase::TakeFrameColor() {
+    const TColor frameColor = dataInfo_->BoxInfo().FrameColor;
+    if (shapePenColor_ != frameColor) {
+        shapePenColor_ = frameColor;
+        Invalidate();
+    }
+}
+
+// The shape with its outline, the band, the body, the text (when `lines` is
+// given) and the rule, in box coordinates.
+void TOrgBase::DrawScreenBox(Canvas& canvas, const BoxLook& look, const TOrgItemList* lines) {
+    const int w = look.width;
+    const int h = look.height;
+    canvas.SetPenColor(look.outline);
     canvas.SetPenWidth(1);
     canvas.SetBrushColor(clWhite);
     canvas.MoveTo(0, 0);
@@ -187,16 +228,109 @@ void TOrgBase::Paint(Canvas& canvas) {
     canvas.LineTo(0, h - 1);
     canvas.LineTo(0, 0);
     canvas.FillRect(1, 1, w - 1, h - 1);
-    // A failing OnOrgDrawing handler must not unwind through the window
-    // system's paint: the box keeps its frame and the failure is reported.
-    try {
-        PaintContent(&canvas);
-    } catch (const std::exception& e) {
-        qWarning("OnOrgDrawing failed for box %s: %s", qUtf8Printable(dataInfo_->GetCode()),
-                 e.what());
-    } catch (...) {
-        qWarning("OnOrgDrawing failed for box %s", qUtf8Printable(dataInfo_->GetCode()));
+    const QRect body = FillBandAndBody(canvas, look);
+    if (lines) {
+        DrawTextPicture(canvas, body.left(), look, *lines);
     }
+    DrawRule(canvas, w, h);
+}
+
+QRect TOrgBase::FillBandAndBody(Canvas& canvas, const BoxLook& look) {
+    canvas.SetBrushColor(look.header);
+    canvas.FillRect(0, 0, look.width, look.band);
+    canvas.SetBrushColor(look.body);
+    const QRect body(QPoint(1, look.band), QPoint(look.width - 2, look.height - 2));
+    canvas.FillRect(body);
+    return body;
+}
+
+void TOrgBase::DrawRule(Canvas& canvas, int w, int h) {
+    canvas.SetPenColor(kRuleColor);
+    canvas.MoveTo(1, h - 2);
+    canvas.LineTo(w - 1, h - 2);
+}
+
+// The lines drawn at their own size into the unzoomed box, from `left` and
+// the band's unscaled height down, the whole stretched over the box: the
+// painter maps the unzoomed box onto the current one, so on-screen text
+// follows the zoom continuously. Each line is clipped to its own text
+// rectangle inside whatever clip the painter already has (a recorded picture
+// replayed here would lose that clip from its second line on). The text's
+// background is the canvas's brush.
+void TOrgBase::DrawTextPicture(Canvas& canvas, int left, const BoxLook& look,
+                               const TOrgItemList& lines) {
+    QPainter* painter = canvas.Painter();
+    if (!painter || look.baseWidth <= 0 || look.baseHeight <= 0) {
+        return;
+    }
+    painter->save();
+    painter->scale(static_cast<double>(look.width) / look.baseWidth,
+                   static_cast<double>(look.height) / look.baseHeight);
+    CanvasState state;
+    state.brushColor = canvas.BrushColor();
+    Canvas unzoomed(*painter, state);
+    int top = look.textTop;
+    for (int i = 0; i < lines.LineCount(); ++i) {
+        const TItemStyle& line = *lines.Line(i);
+        state.font.Assign(line.Font);
+        unzoomed.DrawText(left, top, look.baseWidth, look.baseHeight, line.Text,
+                          FormatOfAlignment(line.Alignment));
+        top += TextMeasureCache::Height(state.font);
+    }
+    painter->restore();
+}
+
+// The screen paint of the whole box. OnOrgDrawing runs first, so the lines
+// it leaves decide whether the box's remembered picture still holds; what
+// it changes in the frame shows at the next paint, as it would had the band
+// and body been drawn before it ran.
+void TOrgBase::PaintOnScreen(Canvas& canvas) {
+    BoxLook look = LookBeforeDrawing();
+    TakeFrameColor();
+    try {
+        RaiseOrgDrawing();
+    } catch (...) {
+        DrawScreenBox(canvas, look, nullptr); // the box stays whole, only without text
+        throw;
+    }
+    look.textTop = dataInfo_->BoxInfo().HeaderHeight;
+    const TOrgItemList& lines = dataInfo_->ContentInfo().Items;
+    QPainter* painter = canvas.Painter();
+    const QImage::Format format = painter && look.width > 0 && look.height > 0
+                                      ? BoxPaintCache::PixelExactFormat(*painter)
+                                      : QImage::Format_Invalid;
+    if (format == QImage::Format_Invalid) {
+        DrawScreenBox(canvas, look, &lines);
+    } else {
+        // Drawn on an image of its own and copied, the box looks the same
+        // wherever it lies (glyph positions keep no trace of the scroll
+        // position), and the image can be kept for the next paint.
+        look.renderHints = static_cast<int>(painter->renderHints());
+        BoxPaintCache& cache = BoxPaintCache::Instance();
+        const QImage* kept = cache.Enabled() ? cache.Find(this, look, lines, format) : nullptr;
+        QImage drawn;
+        if (!kept) {
+            drawn = QImage(look.width, look.height, format);
+            {
+                QPainter onImage(&drawn);
+                onImage.setRenderHints(painter->renderHints());
+                CanvasState state;
+                Canvas imageCanvas(onImage, state);
+                DrawScreenBox(imageCanvas, look, &lines);
+            }
+            if (cache.Enabled()) {
+                cache.Store(this, look, lines, drawn);
+            }
+            kept = &drawn;
+        }
+        painter->drawImage(0, 0, *kept);
+        // The canvas as drawing the box leaves it.
+        canvas.SetPenWidth(1);
+        canvas.SetBrushColor(look.body);
+        canvas.SetPenColor(kRuleColor);
+        canvas.MoveTo(look.width - 1, look.height - 2);
+    }
+    SetHintFromLines();
 }
 
 void TOrgBase::PaintContent(Canvas* screen) {
@@ -210,41 +344,26 @@ void TOrgBase::PaintContent(Canvas* screen) {
         }
         return;
     }
-    const TOrgBoxInfo& frame = dataInfo_->BoxInfo();
     if (!screen) {
         // Outside a paint: everything but the drawing, and a repaint request.
         Invalidate();
-        shapePenColor_ = frame.FrameColor;
+        shapePenColor_ = dataInfo_->BoxInfo().FrameColor;
         RaiseOrgDrawing();
         SetHintFromLines();
         return;
     }
-    if (shapePenColor_ != frame.FrameColor) {
-        shapePenColor_ = frame.FrameColor;
-        Invalidate(); // the outline just painted used the old colour
-    }
     Canvas& canvas = *screen;
-    const int w = Width();
-    const int h = Height();
-    const int hh = ScaleByZoom(frame.HeaderHeight);
-    canvas.SetBrushColor(frame.HeaderColor);
-    canvas.FillRect(0, 0, w, hh);
-    canvas.SetBrushColor(frame.BodyColor);
-    const QRect body(QPoint(1, hh), QPoint(w - 2, h - 2)); // (1, hh, w - 1, h - 1) exclusive
-    canvas.FillRect(body);
-    const auto drawRule = [&canvas, w, h] {
-        canvas.SetPenColor(kRuleColor);
-        canvas.MoveTo(1, h - 2);
-        canvas.LineTo(w - 1, h - 2);
-    };
+    TakeFrameColor();
+    const BoxLook look = LookBeforeDrawing();
+    const QRect body = FillBandAndBody(canvas, look);
     try {
         RaiseOrgDrawing();
     } catch (...) {
-        drawRule(); // the box stays whole, only without text
+        DrawRule(canvas, look.width, look.height);
         throw;
     }
     DrawLinesRecorded(canvas, body);
-    drawRule();
+    DrawRule(canvas, look.width, look.height);
 }
 
 void TOrgBase::PaintOnPage(TOrgChart& chart, Canvas& page) {
@@ -282,23 +401,9 @@ void TOrgBase::PaintOnPage(TOrgChart& chart, Canvas& page) {
 }
 
 void TOrgBase::DrawLinesRecorded(Canvas& canvas, const QRect& rect) {
-    const TOrgItemList& items = dataInfo_->ContentInfo().Items;
-    QPicture picture;
-    {
-        QPainter recorder(&picture);
-        CanvasState state;
-        state.brushColor = canvas.BrushColor();
-        Canvas recording(recorder, state);
-        int top = dataInfo_->BoxInfo().HeaderHeight;
-        for (int i = 0; i < items.LineCount(); ++i) {
-            const TItemStyle& line = *items.Line(i);
-            state.font.Assign(line.Font);
-            recording.DrawText(rect.left(), top, BaseWidth, BaseHeight, line.Text,
-                               FormatOfAlignment(line.Alignment));
-            top += recording.TextExtent(line.Text).height();
-        }
-    }
-    canvas.StretchDraw(QRect(0, 0, Width(), Height()), picture, QSize(BaseWidth, BaseHeight));
+    BoxLook look = LookBeforeDrawing();
+    look.textTop = dataInfo_->BoxInfo().HeaderHeight;
+    DrawTextPicture(canvas, rect.left(), look, dataInfo_->ContentInfo().Items);
     SetHintFromLines();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/box_paint_cache.h"
 #include "chart/org_data_info.h"
 #include "chart/org_list.h"
 #include "platform/element.h"
@@ -81,6 +82,14 @@ public:
     TOrgChart* Chart() const;
 
 private:
+    BoxLook LookBeforeDrawing() const;
+    void TakeFrameColor();
+    void PaintOnScreen(Canvas& canvas);
+    static void DrawScreenBox(Canvas& canvas, const BoxLook& look, const TOrgItemList* lines);
+    static QRect FillBandAndBody(Canvas& canvas, const BoxLook& look);
+    static void DrawRule(Canvas& canvas, int w, int h);
+    static void DrawTextPicture(Canvas& canvas, int left, const BoxLook& look,
+                                const TOrgItemList& lines);
     void PaintOnPage(TOrgChart& chart, Canvas& page);
     void RaiseOrgDrawing();
     void SetHintFromLines();

@@ -16,6 +16,8 @@ bool& DesigningByDefault() {
 
 QWidget* MakePanel(QWidget* parent, const QColor& color) {
     auto* panel = new QWidget(parent);
+    // Children of a scroll area's viewport would take its Base role otherwise.
+    panel->setBackgroundRole(QPalette::Window);
     panel->setAutoFillBackground(true);
     QPalette pal = panel->palette();
     pal.setColor(QPalette::Window, color);
@@ -31,7 +33,9 @@ void SetPanelColor(QWidget* panel, const QColor& color) {
 
 } // namespace
 
-void TOrgControl::SetDesigningByDefault(bool on) { DesigningByDefault() = on; }
+void TOrgControl::SetDesigningByDefault(bool on) {
+    DesigningByDefault() = on;
+}
 
 QString TOrgControl::AboutText() {
     return QStringLiteral("Velorin organisation chart component, version %1")
@@ -70,10 +74,18 @@ TOrgControl::~TOrgControl() {
     chart_.reset();
 }
 
-int TOrgControl::HorzPosition() const { return horizontalScrollBar()->value(); }
-int TOrgControl::VertPosition() const { return verticalScrollBar()->value(); }
-void TOrgControl::SetHorzPosition(int pos) { horizontalScrollBar()->setValue(pos); }
-void TOrgControl::SetVertPosition(int pos) { verticalScrollBar()->setValue(pos); }
+int TOrgControl::HorzPosition() const {
+    return horizontalScrollBar()->value();
+}
+int TOrgControl::VertPosition() const {
+    return verticalScrollBar()->value();
+}
+void TOrgControl::SetHorzPosition(int pos) {
+    horizontalScrollBar()->setValue(pos);
+}
+void TOrgControl::SetVertPosition(int pos) {
+    verticalScrollBar()->setValue(pos);
+}
 
 void TOrgControl::ScrollToOrigin() {
     SetHorzPosition(0);
@@ -126,7 +138,9 @@ void TOrgControl::BusyChanged() {
     }
 }
 
-void TOrgControl::RepaintPagePanel() { pagePanel_->update(); }
+void TOrgControl::RepaintPagePanel() {
+    pagePanel_->update();
+}
 
 void TOrgControl::BackgroundChanged() {
     const QColor c = ToQColor(chart_->PageControl().BackgroundColor());
@@ -141,7 +155,9 @@ void TOrgControl::resizeEvent(QResizeEvent* event) {
     chart_->SetupPageArea();
 }
 
-void TOrgControl::scrollContentsBy(int, int) { PlacePanels(); }
+void TOrgControl::scrollContentsBy(int, int) {
+    PlacePanels();
+}
 
 void TOrgControl::PagePanelMouseDown(QPoint panelPos) {
     dragStartX_ = panelPos.x();
@@ -157,6 +173,10 @@ void TOrgControl::PagePanelMouseMove(QPoint panelPos) {
     SetVertPosition(VertPosition() + (dragStartY_ - panelPos.y()));
 }
 
-void TOrgControl::PagePanelMouseUp() { dragging_ = false; }
+void TOrgControl::PagePanelMouseUp() {
+    dragging_ = false;
+}
 
-bool TOrgControl::ShowPreview() { return false; }
+bool TOrgControl::ShowPreview() {
+    return false;
+}

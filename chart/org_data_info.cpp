@@ -16,7 +16,9 @@ TItemStyle* TOrgItemList::AddLine(const QString& text) {
     return lines_.back().get();
 }
 
-void TOrgItemList::ClearLines() { lines_.clear(); }
+void TOrgItemList::ClearLines() {
+    lines_.clear();
+}
 
 TItemStyle* TOrgItemList::Line(int index) const {
     if (index < 0 || index >= LineCount()) {
@@ -25,7 +27,9 @@ TItemStyle* TOrgItemList::Line(int index) const {
     return lines_[static_cast<size_t>(index)].get();
 }
 
-QString TOrgItemList::LineText(int index) const { return Line(index)->Text; }
+QString TOrgItemList::LineText(int index) const {
+    return Line(index)->Text;
+}
 
 void TOrgItemList::AssignLines(const TOrgItemList& source) {
     if (&source == this) {
@@ -73,7 +77,8 @@ void TOrgBoxInfo::CopyFrom(const TOrgBoxInfo& source) {
 }
 
 TOrgBaseDataInfo::TOrgBaseDataInfo()
-    : boxInfo_(std::make_unique<TOrgBoxInfo>()), contentInfo_(std::make_unique<TOrgContentInfo>()) {}
+    : boxInfo_(std::make_unique<TOrgBoxInfo>()), contentInfo_(std::make_unique<TOrgContentInfo>()) {
+}
 
 TOrgBaseDataInfo::~TOrgBaseDataInfo() {
     boxInfo_.reset();

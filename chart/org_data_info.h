@@ -18,7 +18,7 @@
 class TItemStyle {
 public:
     TItemStyle() = default;
-    FontValue Font;          // the line's own font
+    FontValue Font; // the line's own font
     std::uint8_t Alignment = 0;
     QString Text;
 };
@@ -34,8 +34,8 @@ public:
     TOrgItemList(const TOrgItemList&) = delete;
     TOrgItemList& operator=(const TOrgItemList&) = delete;
 
-    FontValue Font;               // template font for new lines
-    std::uint8_t Alignment = 1;   // template alignment for new lines
+    FontValue Font;             // template font for new lines
+    std::uint8_t Alignment = 1; // template alignment for new lines
 
     void SyncTemplate(const TOrgContentInfo& content);
     // Appends a line with the template's font and alignment; the list owns it.
@@ -107,7 +107,7 @@ public:
 private:
     QString code_;
     bool sideBox_ = false;
-    std::unique_ptr<TOrgBoxInfo> boxInfo_;         // made first, freed first
+    std::unique_ptr<TOrgBoxInfo> boxInfo_; // made first, freed first
     std::unique_ptr<TOrgContentInfo> contentInfo_;
 };
 

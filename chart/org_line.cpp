@@ -1,15 +1,151 @@
-// Placeholder: connector segments.
 #include "chart/org_line.h"
 
+#include "chart/org_base.h"
 #include "chart/org_chart.h"
+#include "chart/rounding.h"
 
-TOrgLine::TOrgLine(ElementLayer* owner) : TLine(owner) { SaveBase(); }
+namespace {
+
+constexpr TColor kConnectorGrey = PackRgb(118, 118, 118);
+
+} // namespace
+
+TOrgLine::TOrgLine(ElementLayer* owner) : TLine(owner) {
+    CanvasData().penColor = kConnectorGrey;
+    SaveBase();
+}
+
+// The base class repaints only its plain rectangle, which is empty for a
+// segment that runs backwards.
+TOrgLine::~TOrgLine() {
+    Invalidate();
+}
+
 void TOrgLine::SaveBase() {
     BaseLeft = Left();
     BaseTop = Top();
     BaseWidth = Width();
     BaseHeight = Height();
 }
-void TOrgLine::DrawSegment(Canvas*) {}
-void TOrgLine::Paint(Canvas&) {}
-TOrgChart* TOrgLine::Chart() const { return static_cast<TOrgChart*>(Parent()); }
+
+QRect TOrgLine::PaintRect() const {
+    int left = Left();
+    int top = Top();
+    int width = Width();
+    int height = Height();
+    if (width < 0) {
+        left += width;
+        width = -width;
+    }
+    if (height < 0) {
+        top += height;
+        height = -height;
+    }
+    return QRect(left, top, width, height);
+}
+
+TOrgChart* TOrgLine::Chart() const {
+    return dynamic_cast<TOrgChart*>(Parent());
+}
+
+void TOrgLine::Paint(Canvas& canvas) {
+    const TOrgChart* chart = Chart();
+    if (chart && (!chart->PaintToScreen || chart->Zooming)) {
+        return;
+    }
+    DrawSegment(&canvas);
+}
+
+void TOrgLine::DrawSegment(Canvas* screen) {
+    TOrgChart* chart = Chart();
+    if (!chart || chart->PaintToScreen) {
+        if (screen) {
+            DrawOnScreen(*screen);
+        }
+        return;
+    }
+    if (chart->PrintCanvas) {
+        DrawOnPage(*chart, *chart->PrintCanvas);
+    }
+}
+
+void TOrgLine::DrawOnScreen(Canvas& canvas) {
+    const QRect r = PaintRect();
+    const int w = r.width();
+    const int h = r.height();
+    const int a = ArrowFactor();
+    const int p = LineWidth();
+    if (Direction() != drUpDown) {
+        PaintPrimitive(canvas, Direction(), w, h, a, p, Arrow1(), Arrow2());
+        return;
+    }
+    // The bottom end carries the drop head, sized by the zoom, never Arrow2's.
+    PaintPrimitive(canvas, drUpDown, w, h, a, p, Arrow1(), false);
+    if (Tag() != kDropTag) {
+        return;
+    }
+    const TOrgChart* chart = Chart();
+    const int zoom = chart ? chart->ZoomPercent : 100;
+    const int hw = EndBox ? EndBox->ScaleByZoom(a) : ::ScaleByZoom(zoom, a);
+    const int e = EndBox ? EndBox->ScaleByZoom(1) : ::ScaleByZoom(zoom, 1);
+    const int x0 = (w - p) / 2;
+    canvas.Polygon(
+        QPolygon({QPoint(x0, h - e), QPoint(x0 - hw, h - hw - e), QPoint(x0 + hw, h - hw - e)}));
+}
+
+// Page-canvas pixels are printer pixels from the page grid's top-left corner.
+// Both position coordinates scale by the horizontal ratio; only a vertical
+// segment's length and its head scale by the vertical one. The page canvas
+// keeps whatever pen and brush page rendering left on it.
+void TOrgLine::DrawOnPage(TOrgChart& chart, Canvas& page) {
+    const double rx = chart.PrinterModel().PrinterScaleX();
+    const double ry = chart.PrinterModel().PrinterScaleY();
+    const int ox = chart.PanelOffsetX();
+    const int oy = chart.PanelOffsetY();
+    const QRect r = PaintRect();
+    switch (Direction()) {
+    case drLeftRight: {
+        const int x0 = RoundUpAbove04(rx * (r.left() - 5 - ox));
+        const int y0 = RoundUpAbove04(rx * (r.top() - oy));
+        const int x1 = x0 + RoundUpAbove04(rx * r.width());
+        page.MoveTo(x0, y0);
+        page.LineTo(x1, y0);
+        break;
+    }
+    case drUpDown: {
+        const bool drop = Tag() == kDropTag;
+        const int d = drop ? 0 : 4;
+        const int x0 = RoundUpAbove04(rx * (r.left() - d - ox));
+        const int y0 = RoundUpAbove04(rx * (r.top() - oy));
+        const int y1 = y0 + RoundUpAbove04(ry * r.height());
+        page.MoveTo(x0, y0);
+        page.LineTo(x0, y1);
+        if (drop) {
+            const int w = RoundUpAbove04(ry * ArrowFactor());
+            const int e = RoundUpAbove04(ry * 1.0);
+            page.Polygon(QPolygon(
+                {QPoint(x0, y1 - e), QPoint(x0 - w, y1 - w - e), QPoint(x0 + w, y1 - w - e)}));
+        }
+        break;
+    }
+    case drTopLeftBottomRight:
+    case drTopRightBottomLeft: {
+        // Connectors never run diagonally; a diagonal segment goes to paper as
+        // its plain line between its scaled corners, without heads.
+        const int x0 = RoundUpAbove04(rx * (r.left() - ox));
+        const int y0 = RoundUpAbove04(rx * (r.top() - oy));
+        const int x1 = x0 + RoundUpAbove04(rx * r.width());
+        const int y1 = y0 + RoundUpAbove04(ry * r.height());
+        if (Direction() == drTopLeftBottomRight) {
+            page.MoveTo(x0, y0);
+            page.LineTo(x1, y1);
+        } else {
+            page.MoveTo(x1, y0);
+            page.LineTo(x0, y1);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "chart/line.h"
 
+#include <QRect>
 #include <QString>
 
 class TOrgBase;
@@ -12,9 +13,15 @@ class TOrgChart;
 // boxes. A drop segment (the vertical one ending on a child) carries Tag 1000
 // and its EndBox; a parent stub carries the EndLine it ends on. It records its
 // unzoomed geometry (SaveBase) for zoom.
+//
+// Width and Height keep the values the routing computes, which may be
+// negative (a dog-leg whose parent lies left of its children); such a segment
+// runs from Left + Width (or Top + Height) to Left (Top) and is drawn, hit
+// and repainted over that normalised rectangle, on screen and on paper alike.
 class TOrgLine : public TLine {
 public:
     explicit TOrgLine(ElementLayer* owner = nullptr);
+    ~TOrgLine() override;
 
     QString LineKind;
     int BaseLeft = 0;
@@ -26,13 +33,22 @@ public:
 
     void SaveBase();
 
-    // Draws on screen (on `screen`, in own coordinates) while the chart's
-    // PaintToScreen is true, otherwise into the chart's PrintCanvas at printer
-    // scale. A segment with a negative extent is drawn from its other end.
+    // Draws on screen (on `screen`, in the coordinates of PaintRect()) while
+    // the chart's PaintToScreen is true, otherwise into the chart's
+    // PrintCanvas in page-canvas printer pixels. A segment off any chart
+    // draws on screen.
     void DrawSegment(Canvas* screen);
     void Paint(Canvas& canvas) override;
 
+    // The segment's rectangle with negative extents turned round (panel pixels).
+    QRect PaintRect() const override;
+
+    // The chart the segment lies on; null when its layer is not a chart.
     TOrgChart* Chart() const;
+
+private:
+    void DrawOnScreen(Canvas& canvas);
+    void DrawOnPage(TOrgChart& chart, Canvas& page);
 };
 
 constexpr int kDropTag = 1000;

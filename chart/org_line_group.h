@@ -15,9 +15,14 @@ class ElementLayer;
 // A parent with its children and the connector segments that join them,
 // under role names ("U", "MID_LINE", "UDLINE", "DMID_LINE", "MDL",
 // "SU_MIDLINE", "SU_MD" and the empty name for side branches).
-// The group refers to its member boxes; whether it owns its segments is the
-// owner's business: the chart's TOrgLineGroupList frees them through
-// ClearLines, a scratch group of the build holds none.
+// The group refers to its member boxes and never frees them. The segments in
+// its Lines are freed only by ClearLines, never by the destructor: CopyTo
+// makes a second group refer to the same segments, and the chart's
+// TOrgLineGroupList, which clears every group it holds, is their one owner.
+// A scratch group of the build holds no segments.
+//
+// Routing works in panel pixels at zoom 100 and creates every segment on the
+// layer of the group's LeftmostBox (the chart).
 class TOrgLineGroup {
 public:
     using LineEntry = std::pair<QString, TOrgLine*>;
@@ -50,11 +55,15 @@ public:
     void AppendLine(const QString& role, TOrgLine* line) { lines_.emplace_back(role, line); }
 
 private:
+    // A new segment of `kind` on `layer`, already listed under `role`.
+    TOrgLine* NewLine(ElementLayer* layer, const QString& role, const QString& kind);
+
     TOrgList members_;
     std::vector<LineEntry> lines_;
 };
 
-// The chart's connector groups; owns the groups and, through ClearLines, their segments.
+// The chart's connector groups; owns the groups and, through ClearLines, their
+// segments. Freeing the list clears it first.
 class TOrgLineGroupList {
 public:
     TOrgLineGroupList() = default;

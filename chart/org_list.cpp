@@ -21,7 +21,9 @@ const QCollator& Collator() {
 
 } // namespace
 
-int CompareCodes(const QString& a, const QString& b) { return Collator().compare(a, b); }
+int CompareCodes(const QString& a, const QString& b) {
+    return Collator().compare(a, b);
+}
 
 void TOrgList::Add(TOrgBase* box) {
     Entry entry{box->DataInfo().GetCode(), box};
@@ -47,7 +49,9 @@ TOrgBase* TOrgList::FindBox(const QString& code) const {
 }
 
 void TOrgList::Sort() {
-    const auto less = [](const Entry& a, const Entry& b) { return CompareCodes(a.first, b.first) < 0; };
+    const auto less = [](const Entry& a, const Entry& b) {
+        return CompareCodes(a.first, b.first) < 0;
+    };
     std::sort(main_.begin(), main_.end(), less);
     std::sort(side_.begin(), side_.end(), less);
 }

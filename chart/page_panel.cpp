@@ -28,9 +28,9 @@ ElementMouse ToElementMouse(const QMouseEvent* e, const Element* target) {
 
 TPagePanel::TPagePanel(TOrgControl* control, TOrgChart* chart, QWidget* parent)
     : QWidget(parent), control_(control), chart_(chart) {
+    setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     if (chart_) {
         chart_->SetUpdateHandler([this](const QRect& r) { update(r); });
     }
@@ -151,7 +151,7 @@ bool TPagePanel::event(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         Element* e = Target(help->pos());
         if (e && e->ShowHint() && !e->Hint().isEmpty()) {
-            QToolTip::showText(help->globalPos(), e->Hint(), this, e->BoundsRect());
+            QToolTip::showText(help->globalPos(), e->Hint(), this, e->PaintRect());
         } else {
             QToolTip::hideText();
             event->ignore();

@@ -29,4 +29,6 @@ int ScaleByZoom(int zoomPercent, int n) {
     return v;
 }
 
-int RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+int RoundHalfEven(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}

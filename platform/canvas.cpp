@@ -53,7 +53,9 @@ void Canvas::FillPixels(const QRect& rect, TColor color) {
     }
 }
 
-void Canvas::MoveTo(int x, int y) { state_.penPos = QPoint(x, y); }
+void Canvas::MoveTo(int x, int y) {
+    state_.penPos = QPoint(x, y);
+}
 
 void Canvas::LineTo(int x, int y) {
     const QPoint from = state_.penPos;
@@ -98,7 +100,9 @@ void Canvas::LineTo(int x, int y) {
     }
 }
 
-void Canvas::FillRect(const QRect& r) { FillPixels(r, state_.brushColor); }
+void Canvas::FillRect(const QRect& r) {
+    FillPixels(r, state_.brushColor);
+}
 
 void Canvas::FillRect(int left, int top, int right, int bottom) {
     FillPixels(QRect(left, top, right - left, bottom - top), state_.brushColor);
@@ -142,8 +146,7 @@ void Canvas::DrawText(int left, int top, int right, int bottom, const QString& t
     painter_->restore();
 }
 
-void Canvas::TextRect(int left, int top, int right, int bottom, int x, int y,
-                      const QString& text) {
+void Canvas::TextRect(int left, int top, int right, int bottom, int x, int y, const QString& text) {
     const QRect clip(left, top, right - left, bottom - top);
     if (clip.width() <= 0 || clip.height() <= 0) {
         return;
@@ -162,8 +165,8 @@ void Canvas::TextRect(int left, int top, int right, int bottom, int x, int y,
     const QColor color = ToQColor(state_.font.Color());
     if (list_) {
         // Clipping to the intersection keeps the text inside the rectangle.
-        list_->Text(QRect(x, y, textRect.width(), textRect.height()).intersected(clip), flags,
-                    text, font, color, false, QColor());
+        list_->Text(QRect(x, y, textRect.width(), textRect.height()).intersected(clip), flags, text,
+                    font, color, false, QColor());
         return;
     }
     painter_->save();
@@ -174,9 +177,13 @@ void Canvas::TextRect(int left, int top, int right, int bottom, int x, int y,
     painter_->restore();
 }
 
-int Canvas::TextWidth(const QString& text) const { return FontTextWidth(state_.font, text); }
+int Canvas::TextWidth(const QString& text) const {
+    return FontTextWidth(state_.font, text);
+}
 
-int Canvas::TextHeight(const QString& text) const { return FontTextHeight(state_.font, text); }
+int Canvas::TextHeight(const QString& text) const {
+    return FontTextHeight(state_.font, text);
+}
 
 QSize Canvas::TextExtent(const QString& text) const {
     return QSize(TextWidth(text), TextHeight(text));

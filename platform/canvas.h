@@ -56,7 +56,7 @@ public:
 
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
-    void FillRect(const QRect& ltrb_as_rect);       // QRect(left, top, right-left, bottom-top)
+    void FillRect(const QRect& ltrb_as_rect); // QRect(left, top, right-left, bottom-top)
     void FillRect(int left, int top, int right, int bottom);
     void Polygon(const QPolygon& points);
     void DrawText(int left, int top, int right, int bottom, const QString& text, int format);

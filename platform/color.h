@@ -17,7 +17,9 @@ inline QColor ToQColor(TColor c) {
                   static_cast<int>((c >> 16) & 0xFF));
 }
 
-inline TColor FromQColor(const QColor& c) { return PackRgb(c.red(), c.green(), c.blue()); }
+inline TColor FromQColor(const QColor& c) {
+    return PackRgb(c.red(), c.green(), c.blue());
+}
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;

@@ -2,7 +2,9 @@
 
 #include "platform/element_layer.h"
 
-Element::Element(ElementLayer* parent) { SetParent(parent); }
+Element::Element(ElementLayer* parent) {
+    SetParent(parent);
+}
 
 Element::~Element() {
     if (parent_) {
@@ -34,6 +36,9 @@ void Element::SetBounds(int left, int top, int width, int height) {
     top_ = top;
     width_ = width;
     height_ = height;
+    if (parent_) {
+        parent_->Reindex(this);
+    }
     Invalidate();
 }
 
@@ -43,13 +48,13 @@ void Element::SetVisible(bool on) {
     }
     visible_ = on;
     if (parent_) {
-        parent_->RequestUpdate(BoundsRect());
+        parent_->RequestUpdate(PaintRect());
     }
 }
 
 void Element::Invalidate() {
     if (parent_ && visible_) {
-        parent_->RequestUpdate(BoundsRect());
+        parent_->RequestUpdate(PaintRect());
     }
 }
 

@@ -42,6 +42,11 @@ public:
     virtual void SetBounds(int left, int top, int width, int height);
     // The element's rectangle in layer coordinates (empty when a size is not positive).
     QRect BoundsRect() const { return QRect(left_, top_, width_, height_); }
+    // Where the element paints, takes the mouse and asks for repaints (layer
+    // coordinates). By default BoundsRect(); an element whose geometry may run
+    // backwards from its Left or Top (a negative extent) covers its normalised
+    // rectangle instead. Paint() then gets the canvas at this rectangle's origin.
+    virtual QRect PaintRect() const { return BoundsRect(); }
 
     bool Visible() const { return visible_; }
     void SetVisible(bool on);
@@ -73,7 +78,11 @@ public:
 private:
     friend class ElementLayer;
     ElementLayer* parent_ = nullptr;
-    int slot_ = -1; // position in the parent's list
+    int slot_ = -1;                 // position in the parent's list
+    unsigned long long serial_ = 0; // attach order on the parent: paint and hit order
+    QRect cells_;                   // cells of the parent's index that hold the element
+    bool oversize_ = false;         // kept in the parent's list of very large elements
+    mutable unsigned visit_ = 0;    // last query that met the element
     int left_ = 0;
     int top_ = 0;
     int width_ = 0;

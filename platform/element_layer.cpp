@@ -4,11 +4,30 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
+namespace {
+
+// Cells are 256 x 256 layer pixels.
+constexpr int kCellShift = 8;
+// An element spanning more cells than this is kept in a list of its own.
+constexpr long long kMaxCells = 4096;
+
+QRect CellRange(const QRect& r) {
+    // Arithmetic shifts round toward minus infinity, also for negative coordinates.
+    return QRect(QPoint(r.left() >> kCellShift, r.top() >> kCellShift),
+                 QPoint(r.right() >> kCellShift, r.bottom() >> kCellShift));
+}
+
+} // namespace
+
 ElementLayer::~ElementLayer() {
     for (Element* e : elements_) {
         if (e) {
             e->parent_ = nullptr;
             e->slot_ = -1;
+            e->cells_ = QRect();
+            e->oversize_ = false;
         }
     }
 }
@@ -16,11 +35,14 @@ ElementLayer::~ElementLayer() {
 void ElementLayer::Attach(Element* element) {
     element->parent_ = this;
     element->slot_ = static_cast<int>(elements_.size());
+    element->serial_ = nextSerial_++;
     elements_.push_back(element);
     ++liveCount_;
+    IndexInsert(element);
 }
 
 void ElementLayer::Detach(Element* element) {
+    IndexRemove(element);
     if (element->slot_ >= 0 && element->slot_ < static_cast<int>(elements_.size()) &&
         elements_[static_cast<size_t>(element->slot_)] == element) {
         elements_[static_cast<size_t>(element->slot_)] = nullptr;
@@ -36,6 +58,67 @@ void ElementLayer::Detach(Element* element) {
     if (elements_.size() > 64 && static_cast<size_t>(liveCount_) * 2 < elements_.size()) {
         Compact();
     }
+}
+
+void ElementLayer::IndexInsert(Element* e) {
+    const QRect r = e->PaintRect();
+    if (r.isEmpty()) {
+        e->cells_ = QRect();
+        return;
+    }
+    const QRect cells = CellRange(r);
+    const long long count = static_cast<long long>(cells.width()) * cells.height();
+    if (count > kMaxCells) {
+        e->oversize_ = true;
+        e->cells_ = QRect();
+        oversize_.push_back(e);
+        return;
+    }
+    e->cells_ = cells;
+    for (int cy = cells.top(); cy <= cells.bottom(); ++cy) {
+        for (int cx = cells.left(); cx <= cells.right(); ++cx) {
+            cells_[CellKey(cx, cy)].push_back(e);
+        }
+    }
+}
+
+void ElementLayer::IndexRemove(Element* e) {
+    if (e->oversize_) {
+        oversize_.erase(std::find(oversize_.begin(), oversize_.end(), e));
+        e->oversize_ = false;
+        return;
+    }
+    const QRect cells = e->cells_;
+    if (cells.isEmpty()) {
+        return;
+    }
+    for (int cy = cells.top(); cy <= cells.bottom(); ++cy) {
+        for (int cx = cells.left(); cx <= cells.right(); ++cx) {
+            auto it = cells_.find(CellKey(cx, cy));
+            if (it == cells_.end()) {
+                continue;
+            }
+            std::vector<Element*>& bucket = it->second;
+            auto pos = std::find(bucket.begin(), bucket.end(), e);
+            if (pos != bucket.end()) {
+                *pos = bucket.back();
+                bucket.pop_back();
+            }
+            if (bucket.empty()) {
+                cells_.erase(it);
+            }
+        }
+    }
+    e->cells_ = QRect();
+}
+
+void ElementLayer::Reindex(Element* e) {
+    const QRect r = e->PaintRect();
+    if (!e->oversize_ && !r.isEmpty() && !e->cells_.isEmpty() && CellRange(r) == e->cells_) {
+        return; // still in the same cells
+    }
+    IndexRemove(e);
+    IndexInsert(e);
 }
 
 void ElementLayer::Compact() {
@@ -60,15 +143,57 @@ std::vector<Element*> ElementLayer::Elements() const {
     return live;
 }
 
+std::vector<Element*> ElementLayer::Query(const QRect& area) const {
+    std::vector<Element*> found;
+    if (area.isEmpty()) {
+        return found;
+    }
+    const unsigned mark = ++visitMark_;
+    auto consider = [&](Element* e) {
+        if (e->visit_ == mark) {
+            return;
+        }
+        e->visit_ = mark;
+        if (e->Visible() && e->PaintRect().intersects(area)) {
+            found.push_back(e);
+        }
+    };
+    const QRect cells = CellRange(area);
+    const long long count = static_cast<long long>(cells.width()) * cells.height();
+    if (count > static_cast<long long>(cells_.size())) {
+        // A query wider than the filled cells walks the filled cells instead.
+        for (const auto& [key, bucket] : cells_) {
+            const int cx = static_cast<int>(static_cast<std::uint32_t>(key >> 32));
+            const int cy = static_cast<int>(static_cast<std::uint32_t>(key & 0xFFFFFFFFu));
+            if (cells.contains(cx, cy)) {
+                for (Element* e : bucket) {
+                    consider(e);
+                }
+            }
+        }
+    } else {
+        for (int cy = cells.top(); cy <= cells.bottom(); ++cy) {
+            for (int cx = cells.left(); cx <= cells.right(); ++cx) {
+                auto it = cells_.find(CellKey(cx, cy));
+                if (it != cells_.end()) {
+                    for (Element* e : it->second) {
+                        consider(e);
+                    }
+                }
+            }
+        }
+    }
+    for (Element* e : oversize_) {
+        consider(e);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Element* a, const Element* b) { return a->serial_ < b->serial_; });
+    return found;
+}
+
 void ElementLayer::PaintElements(QPainter& painter, const QRect& exposed) const {
-    for (Element* e : elements_) {
-        if (!e || !e->Visible()) {
-            continue;
-        }
-        const QRect r = e->BoundsRect();
-        if (r.isEmpty() || !r.intersects(exposed)) {
-            continue;
-        }
+    for (Element* e : Query(exposed)) {
+        const QRect r = e->PaintRect();
         painter.save();
         painter.translate(r.topLeft());
         painter.setClipRect(QRect(QPoint(0, 0), r.size()), Qt::IntersectClip);
@@ -79,13 +204,8 @@ void ElementLayer::PaintElements(QPainter& painter, const QRect& exposed) const 
 }
 
 Element* ElementLayer::ElementAt(QPoint pos) const {
-    for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
-        Element* e = *it;
-        if (e && e->Visible() && e->BoundsRect().contains(pos)) {
-            return e;
-        }
-    }
-    return nullptr;
+    const std::vector<Element*> here = Query(QRect(pos, QSize(1, 1)));
+    return here.empty() ? nullptr : here.back();
 }
 
 void ElementLayer::RequestUpdate(const QRect& rect) const {

@@ -3,7 +3,9 @@
 #include <QPoint>
 #include <QRect>
 
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class Element;
@@ -15,6 +17,10 @@ class QPainter;
 // element under a point. It refers to its elements without owning them;
 // whoever creates an element frees it, and an element leaves its layer when
 // it is freed. A layer freed first detaches the elements still on it.
+//
+// A grid of cells indexes the elements by where they paint, so that painting
+// a view or finding the element under the pointer costs what lies there, not
+// what the whole chart holds.
 class ElementLayer {
 public:
     ElementLayer() = default;
@@ -43,6 +49,7 @@ public:
     // While suspended, repaint requests are dropped (used while thousands of
     // elements move at once; the mover repaints the whole view afterwards).
     void SetUpdatesSuspended(bool on) { updatesSuspended_ = on; }
+    bool UpdatesSuspended() const { return updatesSuspended_; }
 
     // The element holding the mouse between a press and its release; it is
     // cleared when that element leaves the layer.
@@ -53,9 +60,23 @@ private:
     friend class Element;
     void Attach(Element* element);
     void Detach(Element* element);
+    void Reindex(Element* element);
+    void IndexInsert(Element* element);
+    void IndexRemove(Element* element);
     void Compact();
+    // Visible elements meeting `area`, in attach order.
+    std::vector<Element*> Query(const QRect& area) const;
+
+    static std::uint64_t CellKey(int cx, int cy) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) |
+               static_cast<std::uint32_t>(cy);
+    }
 
     std::vector<Element*> elements_; // creation order; freed slots are null
+    std::unordered_map<std::uint64_t, std::vector<Element*>> cells_;
+    std::vector<Element*> oversize_; // elements spanning too many cells to file
+    unsigned long long nextSerial_ = 1;
+    mutable unsigned visitMark_ = 0;
     int liveCount_ = 0;
     bool updatesSuspended_ = false;
     Element* captured_ = nullptr;

@@ -62,7 +62,9 @@ void FontValue::SetName(const QString& name) {
     Changed();
 }
 
-int FontValue::Size() const { return -MulDiv(height_, 72, pixelsPerInch_); }
+int FontValue::Size() const {
+    return -MulDiv(height_, 72, pixelsPerInch_);
+}
 
 void FontValue::SetSize(int points) {
     height_ = -MulDiv(points, pixelsPerInch_, 72);
@@ -74,7 +76,9 @@ void FontValue::SetHeight(int pixels) {
     Changed();
 }
 
-void FontValue::SetPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
+void FontValue::SetPixelsPerInch(int ppi) {
+    pixelsPerInch_ = ppi;
+}
 
 void FontValue::SetColor(TColor color) {
     color_ = color;

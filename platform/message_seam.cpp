@@ -41,6 +41,10 @@ void Show(Kind kind, const QString& text) {
     if (kind == Kind::About) {
         QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok);
         box.exec();
+    } else if (kind == Kind::Error) {
+        QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
+                        QMessageBox::Ok);
+        box.exec();
     } else {
         QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text,
                         QMessageBox::Yes);

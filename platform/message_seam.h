@@ -13,6 +13,7 @@ namespace messages {
 enum class Kind {
     About,       // plain message box with an OK button
     Information, // information box with a single Yes button
+    Error,       // warning box with an OK button: something could not be done
 };
 
 struct Message {

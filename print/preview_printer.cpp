@@ -1,33 +1,198 @@
-// Placeholder: printer model with its no-printer fallbacks.
 #include "print/preview_printer.h"
 
 #include "platform/display_list.h"
+#include "platform/font_value.h"
 
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
+#include <cmath>
 #include <stdexcept>
+#include <string>
 
-TPreviewPrinter::TPreviewPrinter() = default;
-TPreviewPrinter::~TPreviewPrinter() = default;
-bool TPreviewPrinter::PrinterInstalled() { return false; }
-int TPreviewPrinter::SelectedIndex() const { return -1; }
-QPrinter* TPreviewPrinter::PrinterHandle() const { return nullptr; }
-int TPreviewPrinter::PrinterPageWidth() const { return 6758; }
-int TPreviewPrinter::PrinterPageHeight() const { return 4732; }
-int TPreviewPrinter::PrinterDpiX() const { return 600; }
-int TPreviewPrinter::PrinterDpiY() const { return 600; }
-double TPreviewPrinter::PrinterScaleX() const { return scaleOverrideX_ > 0 ? scaleOverrideX_ : 6.2; }
-double TPreviewPrinter::PrinterScaleY() const { return scaleOverrideY_ > 0 ? scaleOverrideY_ : 6.2; }
-int TPreviewPrinter::PageWidthPx() const { return 1090; }
-int TPreviewPrinter::PageHeightPx() const { return 763; }
-void TPreviewPrinter::SetOrientation(TPrinterOrientation o) { orientation_ = o; }
-const DisplayList& TPreviewPrinter::PageAt(int index) const {
-    return *pages_.at(static_cast<size_t>(index));
+namespace {
+
+constexpr int kFallbackPageWidth = 6758;
+constexpr int kFallbackPageHeight = 4732;
+constexpr int kFallbackDpi = 600;
+constexpr double kFallbackScale = 6.2;
+
+// Rounds to the nearest integer, exact halves to the even neighbour.
+int RoundHalfEven(double value) {
+    return static_cast<int>(std::nearbyint(value));
 }
+
+QPageLayout::Orientation ToQt(TPrinterOrientation orientation) {
+    return orientation == poPortrait ? QPageLayout::Portrait : QPageLayout::Landscape;
+}
+
+// Shows the hourglass for its lifetime, also when the scope is left by an exception.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+std::string PrinterName(const QPrinter& printer) {
+    return printer.printerName().toStdString();
+}
+
+} // namespace
+
+TPreviewPrinter::TPreviewPrinter()
+    : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    QString name = QPrinterInfo::defaultPrinterName();
+    if (name.isEmpty()) {
+        const QStringList names = QPrinterInfo::availablePrinterNames();
+        if (!names.isEmpty()) {
+            name = names.first();
+        }
+    }
+    if (!name.isEmpty()) {
+        printer_->setPrinterName(name);
+    }
+    SetOrientation(poLandscape);
+}
+
+TPreviewPrinter::~TPreviewPrinter() = default;
+
+bool TPreviewPrinter::PrinterInstalled() {
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+int TPreviewPrinter::SelectedIndex() const {
+    const QString name = printer_->printerName();
+    if (name.isEmpty()) {
+        return -1;
+    }
+    return static_cast<int>(QPrinterInfo::availablePrinterNames().indexOf(name));
+}
+
+QPrinter* TPreviewPrinter::PrinterHandle() const {
+    return PrinterInstalled() ? printer_.get() : nullptr;
+}
+
+int TPreviewPrinter::PrinterPageWidth() const {
+    const QPrinter* printer = PrinterHandle();
+    return printer ? printer->width() : kFallbackPageWidth;
+}
+
+int TPreviewPrinter::PrinterPageHeight() const {
+    const QPrinter* printer = PrinterHandle();
+    return printer ? printer->height() : kFallbackPageHeight;
+}
+
+int TPreviewPrinter::PrinterDpiX() const {
+    if (!PrinterInstalled() || SelectedIndex() < 0) {
+        return kFallbackDpi;
+    }
+    return printer_->logicalDpiX();
+}
+
+int TPreviewPrinter::PrinterDpiY() const {
+    if (!PrinterInstalled() || SelectedIndex() < 0) {
+        return kFallbackDpi;
+    }
+    return printer_->logicalDpiY();
+}
+
+double TPreviewPrinter::PrinterScaleX() const {
+    if (scaleOverrideX_ > 0) {
+        return scaleOverrideX_;
+    }
+    const QPrinter* printer = PrinterHandle();
+    if (!printer) {
+        return kFallbackScale;
+    }
+    return static_cast<double>(printer->logicalDpiX()) / ScreenPixelsPerInch();
+}
+
+double TPreviewPrinter::PrinterScaleY() const {
+    if (scaleOverrideY_ > 0) {
+        return scaleOverrideY_;
+    }
+    const QPrinter* printer = PrinterHandle();
+    if (!printer) {
+        return kFallbackScale;
+    }
+    return static_cast<double>(printer->logicalDpiY()) / ScreenPixelsPerInch();
+}
+
+int TPreviewPrinter::PageWidthPx() const {
+    return RoundHalfEven(PrinterPageWidth() / PrinterScaleX());
+}
+
+// The horizontal ratio here too: element positions are scaled by it in both
+// directions when they are drawn for printing.
+int TPreviewPrinter::PageHeightPx() const {
+    return RoundHalfEven(PrinterPageHeight() / PrinterScaleX());
+}
+
+void TPreviewPrinter::SetOrientation(TPrinterOrientation orientation) {
+    orientation_ = orientation;
+    if (PrinterInstalled() && SelectedIndex() >= 0) {
+        printer_->setPageOrientation(ToQt(orientation));
+    }
+}
+
+const DisplayList& TPreviewPrinter::PageAt(int index) const {
+    if (index < 0 || index >= PageCount()) {
+        throw std::out_of_range("page " + std::to_string(index) + " outside the page store of " +
+                                std::to_string(PageCount()) + " pages");
+    }
+    return *pages_[static_cast<size_t>(index)];
+}
+
 int TPreviewPrinter::AddPage(const DisplayList* picture) {
     pages_.push_back(picture);
     return PageCount() - 1;
 }
-bool TPreviewPrinter::PrintRange(int, int) { return false; }
-bool TPreviewPrinter::PrintAll() { return PrintRange(0, PageCount() - 1); }
-void TPreviewPrinter::ShowPrintDialog(QWidget*) {}
+
+bool TPreviewPrinter::PrintRange(int first, int last) {
+    if (SelectedIndex() < 0) {
+        return false;
+    }
+    const WaitCursor wait;
+    // The whole range is checked before the job starts, so that a bad range
+    // never sends a partly drawn job to the printer.
+    if (last >= first && (first < 0 || last >= PageCount())) {
+        throw std::out_of_range("pages " + std::to_string(first) + " to " + std::to_string(last) +
+                                " outside the page store of " + std::to_string(PageCount()) +
+                                " pages");
+    }
+    printer_->setDocName(Title);
+    QPainter painter;
+    if (!painter.begin(printer_.get())) {
+        throw std::runtime_error("the print job could not be started on " + PrinterName(*printer_));
+    }
+    // The painter's coordinates are printer device pixels with (0, 0) at the
+    // corner of the printable area: the page pictures' own coordinates.
+    for (int i = first; i <= last; ++i) {
+        PageAt(i).Replay(painter);
+        if (i < last && !printer_->newPage()) {
+            printer_->abort();
+            painter.end();
+            throw std::runtime_error("the print job could not start a new page on " +
+                                     PrinterName(*printer_));
+        }
+    }
+    if (!painter.end()) {
+        throw std::runtime_error("the print job could not be finished on " +
+                                 PrinterName(*printer_));
+    }
+    return true;
+}
+
+bool TPreviewPrinter::PrintAll() {
+    return PrintRange(0, PageCount() - 1);
+}
+
+void TPreviewPrinter::ShowPrintDialog(QWidget* parent) {
+    QPrintDialog dialog(printer_.get(), parent);
+    dialog.exec();
+}

@@ -1,0 +1,403 @@
+#include "demo/db_table.h"
+
+#include "demo/data_error.h"
+#include "demo/demo_database.h"
+
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQueryModel>
+
+#include <cmath>
+
+namespace {
+
+// Names written into SQL are the fixed table and key field names of the
+// program, quoted as identifiers.
+QString Quoted(const QString& identifier) {
+    QString escaped = identifier;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+QString ValueText(const QVariant& value) {
+    if (value.isNull()) {
+        return QString();
+    }
+    if (value.typeId() == QMetaType::QByteArray) {
+        return QString::fromUtf8(value.toByteArray());
+    }
+    return value.toString();
+}
+
+QString ShownValue(const QVariant& value) {
+    if (value.isNull()) {
+        return QStringLiteral("NULL");
+    }
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+        return QLatin1Char('"') + ValueText(value) + QLatin1Char('"');
+    }
+    return ValueText(value);
+}
+
+QString Placeholders(qsizetype n) {
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i) {
+        marks << QStringLiteral("?");
+    }
+    return marks.join(QLatin1Char(','));
+}
+
+} // namespace
+
+DbTable::DbTable(DemoDatabase* database, QString tableName, QStringList keyFields, QObject* parent)
+    : QObject(parent), database_(database), tableName_(std::move(tableName)),
+      keyFields_(std::move(keyFields)), viewModel_(std::make_unique<QSqlQueryModel>()) {}
+
+DbTable::~DbTable() = default;
+
+QString DbTable::Doing(const QString& what) const {
+    return QStringLiteral("%1 table \"%2\"").arg(what, tableName_);
+}
+
+void DbTable::RequireActive() const {
+    if (!active_) {
+        throw DataError(QStringLiteral("Table \"%1\" of %2 is not open.")
+                            .arg(tableName_, database_->QuotedPath()));
+    }
+}
+
+void DbTable::Open() {
+    database_->Open();
+    const QSqlDatabase db = database_->Connection();
+
+    QSqlQuery lookup(db);
+    lookup.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+                                  "AND name = ? COLLATE NOCASE"));
+    lookup.addBindValue(tableName_);
+    if (!lookup.exec()) {
+        throw DataError(
+            database_->Explain(lookup.lastError(), Doing(QStringLiteral("looking for"))));
+    }
+    if (!lookup.next()) {
+        if (lookup.lastError().isValid()) {
+            throw DataError(
+                database_->Explain(lookup.lastError(), Doing(QStringLiteral("looking for"))));
+        }
+        throw DataError(QStringLiteral("The database %1 has no table \"%2\".")
+                            .arg(database_->QuotedPath(), tableName_));
+    }
+
+    QSqlQuery columns(db);
+    if (!columns.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Quoted(tableName_)))) {
+        throw DataError(database_->Explain(columns.lastError(), Doing(QStringLiteral("reading"))));
+    }
+    header_ = columns.record();
+    fieldNames_.clear();
+    for (int i = 0; i < header_.count(); ++i) {
+        fieldNames_ << header_.fieldName(i);
+    }
+    for (const QString& key : keyFields_) {
+        if (header_.indexOf(key) < 0) {
+            throw DataError(QStringLiteral("Table \"%1\" in %2 has no field \"%3\" (the field "
+                                           "its rows are ordered by).")
+                                .arg(tableName_, database_->QuotedPath(), key));
+        }
+    }
+    active_ = true;
+    Requery();
+    RefreshViewModel();
+    Notify();
+}
+
+QString DbTable::SelectSql(const QString& extraCondition) const {
+    QStringList keys;
+    for (const QString& key : keyFields_) {
+        keys << Quoted(key);
+    }
+    QStringList conditions;
+    if (HasRange()) {
+        const QString prefix = keys.mid(0, rangeStart_.size()).join(QLatin1Char(','));
+        const QString marks = Placeholders(rangeStart_.size());
+        conditions << QStringLiteral("(%1) >= (%2)").arg(prefix, marks)
+                   << QStringLiteral("(%1) <= (%2)").arg(prefix, marks);
+    }
+    if (!extraCondition.isEmpty()) {
+        conditions << extraCondition;
+    }
+    QString sql = QStringLiteral("SELECT * FROM %1").arg(Quoted(tableName_));
+    if (!conditions.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+    if (!keys.isEmpty()) {
+        sql += QStringLiteral(" ORDER BY ") + keys.join(QLatin1Char(','));
+    }
+    return sql;
+}
+
+void DbTable::BindRange(QSqlQuery& query) const {
+    if (!HasRange()) {
+        return;
+    }
+    for (const QVariant& v : rangeStart_) {
+        query.addBindValue(v);
+    }
+    for (const QVariant& v : rangeEnd_) {
+        query.addBindValue(v);
+    }
+}
+
+QSqlQuery DbTable::Execute(const QString& sql, const QVariantList& extra,
+                           const QString& doing) const {
+    QSqlQuery query(database_->Connection());
+    if (!query.prepare(sql)) {
+        throw DataError(database_->Explain(query.lastError(), doing));
+    }
+    BindRange(query);
+    for (const QVariant& v : extra) {
+        query.addBindValue(v);
+    }
+    if (!query.exec()) {
+        throw DataError(database_->Explain(query.lastError(), doing));
+    }
+    return query;
+}
+
+void DbTable::Requery() {
+    rows_.clear();
+    pendingError_.clear();
+    hasCurrent_ = false;
+    current_ = QSqlRecord();
+    recNo_ = -1;
+    eof_ = true;
+
+    QSqlQuery query = Execute(SelectSql(QString()), {}, Doing(QStringLiteral("reading")));
+    header_ = query.record();
+    while (query.next()) {
+        rows_.push_back(query.record());
+    }
+    if (query.lastError().isValid()) {
+        pendingError_ = database_->Explain(
+            query.lastError(),
+            QStringLiteral("reading row %1 of table \"%2\"").arg(rows_.size() + 1).arg(tableName_));
+        if (rows_.empty()) {
+            throw DataError(pendingError_);
+        }
+    }
+    if (!rows_.empty()) {
+        MakeCurrent(0);
+    }
+    if (ControlsDisabled()) {
+        viewStale_ = true;
+    }
+}
+
+void DbTable::MakeCurrent(int row) {
+    current_ = rows_[static_cast<size_t>(row)];
+    hasCurrent_ = true;
+    recNo_ = row;
+    eof_ = false;
+}
+
+void DbTable::First() {
+    RequireActive();
+    Requery();
+    Notify();
+}
+
+void DbTable::Next() {
+    RequireActive();
+    if (eof_) {
+        return;
+    }
+    const int next = recNo_ + 1;
+    if (recNo_ >= 0 && next < static_cast<int>(rows_.size())) {
+        MakeCurrent(next);
+        Notify();
+        return;
+    }
+    eof_ = true;
+    if (recNo_ >= 0 && !pendingError_.isEmpty()) {
+        throw DataError(pendingError_);
+    }
+}
+
+bool DbTable::MoveTo(int row) {
+    RequireActive();
+    if (row < 0 || row >= static_cast<int>(rows_.size())) {
+        return false;
+    }
+    if (row == recNo_ && !eof_) {
+        return true;
+    }
+    MakeCurrent(row);
+    Notify();
+    return true;
+}
+
+bool DbTable::HasField(const QString& name) const {
+    return header_.indexOf(name) >= 0;
+}
+
+int DbTable::FieldIndex(const QString& name) const {
+    const int index = header_.indexOf(name);
+    if (index < 0) {
+        throw DataError(QStringLiteral("Table \"%1\" in %2 has no field \"%3\".")
+                            .arg(tableName_, database_->QuotedPath(), name));
+    }
+    return index;
+}
+
+bool DbTable::FieldIsNull(const QString& name) const {
+    const int index = FieldIndex(name);
+    return !hasCurrent_ || current_.value(index).isNull();
+}
+
+QString DbTable::FieldAsString(const QString& name) const {
+    const int index = FieldIndex(name);
+    return hasCurrent_ ? ValueText(current_.value(index)) : QString();
+}
+
+double DbTable::FieldAsDouble(const QString& name) const {
+    const int index = FieldIndex(name);
+    if (!hasCurrent_) {
+        return 0.0;
+    }
+    const QVariant value = current_.value(index);
+    if (value.isNull()) {
+        return 0.0;
+    }
+    bool ok = false;
+    double number = 0.0;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        number = value.toDouble(&ok);
+        break;
+    case QMetaType::QString:
+        number = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+        break;
+    default:
+        break;
+    }
+    if (!ok || !std::isfinite(number)) {
+        throw DataError(QStringLiteral("Table \"%1\" in %2, %3: field \"%4\" holds %5, which is "
+                                       "not a number.")
+                            .arg(tableName_, database_->QuotedPath(), DescribeCurrentRow(),
+                                 header_.fieldName(index), ShownValue(value)));
+    }
+    return number;
+}
+
+QString DbTable::DescribeCurrentRow() const {
+    QStringList keys;
+    for (const QString& key : keyFields_) {
+        const int index = header_.indexOf(key);
+        if (index >= 0 && hasCurrent_) {
+            keys << QStringLiteral("%1 %2").arg(key, ShownValue(current_.value(index)));
+        }
+    }
+    if (!hasCurrent_) {
+        return QStringLiteral("no current row");
+    }
+    if (recNo_ < 0) {
+        return QStringLiteral("the row with %1").arg(keys.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("row %1 (%2)").arg(recNo_ + 1).arg(keys.join(QStringLiteral(", ")));
+}
+
+bool DbTable::FindKey(const QVariantList& keyValues) {
+    RequireActive();
+    if (keyValues.isEmpty() || keyValues.size() > keyFields_.size()) {
+        throw std::invalid_argument("DbTable::FindKey: wrong number of key values");
+    }
+    QStringList keys;
+    for (qsizetype i = 0; i < keyValues.size(); ++i) {
+        keys << Quoted(keyFields_[i]);
+    }
+    const QString condition = QStringLiteral("(%1) = (%2)")
+                                  .arg(keys.join(QLatin1Char(',')), Placeholders(keyValues.size()));
+    QSqlQuery query = Execute(SelectSql(condition) + QStringLiteral(" LIMIT 1"), keyValues,
+                              Doing(QStringLiteral("looking up a row of")));
+    hasCurrent_ = false;
+    current_ = QSqlRecord();
+    recNo_ = -1;
+    eof_ = true;
+    if (query.next()) {
+        current_ = query.record();
+        hasCurrent_ = true;
+        eof_ = false;
+    } else if (query.lastError().isValid()) {
+        throw DataError(
+            database_->Explain(query.lastError(), Doing(QStringLiteral("looking up a row of"))));
+    }
+    Notify();
+    return hasCurrent_;
+}
+
+void DbTable::SetRange(const QVariantList& start, const QVariantList& end) {
+    RequireActive();
+    if (start.isEmpty() || start.size() != end.size() || start.size() > keyFields_.size()) {
+        throw std::invalid_argument("DbTable::SetRange: start and end need 1..key-size values");
+    }
+    rangeStart_ = start;
+    rangeEnd_ = end;
+    Requery();
+    if (!ControlsDisabled()) {
+        RefreshViewModel();
+    }
+    Notify();
+}
+
+void DbTable::CancelRange() {
+    RequireActive();
+    rangeStart_.clear();
+    rangeEnd_.clear();
+    Requery();
+    if (!ControlsDisabled()) {
+        RefreshViewModel();
+    }
+    Notify();
+}
+
+void DbTable::DisableControls() {
+    ++suspended_;
+}
+
+void DbTable::EnableControls() {
+    if (suspended_ == 0) {
+        return;
+    }
+    --suspended_;
+    if (suspended_ > 0 || !active_) {
+        return;
+    }
+    if (viewStale_) {
+        RefreshViewModel();
+    }
+    Notify();
+}
+
+void DbTable::RefreshViewModel() {
+    viewStale_ = false;
+    QSqlQuery query = Execute(SelectSql(QString()), {}, Doing(QStringLiteral("reading")));
+    viewModel_->setQuery(std::move(query));
+    // Reading every row at once ends the statement, so no read lock stays
+    // behind to hold off writers of the file.
+    while (viewModel_->canFetchMore()) {
+        viewModel_->fetchMore();
+    }
+}
+
+void DbTable::Notify() {
+    if (ControlsDisabled()) {
+        return;
+    }
+    Q_EMIT ViewRowChanged(recNo_);
+    if (OnDataChange) {
+        OnDataChange();
+    }
+}

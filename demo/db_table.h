@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DemoDatabase;
+class QSqlQueryModel;
+
+// One table of the demo database seen the way the chart loader needs it: a
+// cursor over the rows in the order of the table's key, fields read by name
+// as text or as a number, a key look-up, a key range on the leading key
+// fields, and views (a grid model and a data-change callback) whose
+// notifications can be suspended while a load walks the rows.
+//
+// The table is only read. Every value that comes from the data or from the
+// caller enters SQL as a bound value; the only names written into SQL are the
+// table and key field names given to the constructor, and those are checked
+// against the table before use (SQLite would take an unknown quoted name for
+// a string). Operations that fail throw DataError with a message that names
+// the file, the table and, where it applies, the field and the row.
+class DbTable : public QObject {
+    Q_OBJECT
+public:
+    // `keyFields`: the fields of the table's key, in index order. The
+    // database is not owned and must outlive the table.
+    DbTable(DemoDatabase* database, QString tableName, QStringList keyFields,
+            QObject* parent = nullptr);
+    ~DbTable() override;
+
+    const QString& TableName() const { return tableName_; }
+    // The field names as the table has them, in column order (after Open).
+    const QStringList& FieldNames() const { return fieldNames_; }
+
+    // Opens the database if needed, checks the table and its key fields and
+    // moves to the first row.
+    void Open();
+    bool Active() const { return active_; }
+
+    // Row navigation within the current range, in key order. Past the last
+    // row, Eof is true and the last row stays current.
+    void First();
+    void Next();
+    bool Eof() const { return eof_; }
+    // 0-based position of the current row within the range; -1 when the range
+    // is empty or the current row was found by FindKey.
+    int RecNo() const { return recNo_; }
+    // Makes row `row` of the range current (a grid's row); false outside.
+    bool MoveTo(int row);
+
+    // Fields of the current row, found by name without regard to case. With
+    // no current row a field reads as NULL. A field the table does not have
+    // throws.
+    bool HasField(const QString& name) const;
+    bool FieldIsNull(const QString& name) const;
+    QString FieldAsString(const QString& name) const; // NULL reads as empty text
+    double FieldAsDouble(const QString& name) const;  // NULL reads as 0; throws unless a number
+    // "row 5 (LEVEL 2, CODE "A1100")" for messages.
+    QString DescribeCurrentRow() const;
+
+    // Finds the first row of the range whose leading key fields equal
+    // `keyValues` and makes it current; false (and no current row) when none.
+    bool FindKey(const QVariantList& keyValues);
+    // Limits the rows to those whose leading key fields lie from `start` to
+    // `end` inclusive (compared as SQLite compares the stored values) and
+    // moves to the first of them.
+    void SetRange(const QVariantList& start, const QVariantList& end);
+    void CancelRange();
+    bool HasRange() const { return !rangeStart_.isEmpty(); }
+
+    // While suspended, moves and range changes reach no view; resuming the
+    // last suspension refreshes the views and raises OnDataChange once.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return suspended_ > 0; }
+
+    // What grids show: every field of the rows of the current range, read-only.
+    QSqlQueryModel* ViewModel() const { return viewModel_.get(); }
+
+    // Called whenever the current row changes while views are not suspended
+    // (also on open and on resume). May throw; the exception reaches the
+    // caller of the operation that moved the row.
+    std::function<void()> OnDataChange;
+
+Q_SIGNALS:
+    // The row the views should show as current (-1: none); emitted with
+    // OnDataChange, before it.
+    void ViewRowChanged(int row);
+
+private:
+    void RequireActive() const;
+    int FieldIndex(const QString& name) const; // throws when missing
+    QString SelectSql(const QString& extraCondition) const;
+    void BindRange(QSqlQuery& query) const;
+    QSqlQuery Execute(const QString& sql, const QVariantList& extra, const QString& doing) const;
+    void Requery();
+    void MakeCurrent(int row);
+    void RefreshViewModel();
+    void Notify();
+    QString Doing(const QString& what) const;
+
+    DemoDatabase* database_;
+    QString tableName_;
+    QStringList keyFields_;
+    QStringList fieldNames_;
+    bool active_ = false;
+
+    // The rows of the current range, read whole so that no read transaction
+    // stays open between operations; a failure part-way keeps the rows read
+    // before it and is raised when the walk reaches it.
+    QSqlRecord header_;
+    std::vector<QSqlRecord> rows_;
+    QString pendingError_;
+    QSqlRecord current_;
+    bool hasCurrent_ = false;
+    bool eof_ = true;
+    int recNo_ = -1;
+
+    QVariantList rangeStart_;
+    QVariantList rangeEnd_;
+
+    int suspended_ = 0;
+    bool viewStale_ = false;
+    std::unique_ptr<QSqlQueryModel> viewModel_;
+};

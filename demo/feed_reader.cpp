@@ -1,0 +1,113 @@
+#include "demo/feed_reader.h"
+
+#include "chart/data_control.h"
+#include "chart/org_data_info.h"
+#include "demo/db_table.h"
+#include "demo/org_tables.h"
+#include "demo/row_checks.h"
+
+#include <QStringList>
+
+using namespace orgtables;
+
+namespace {
+
+constexpr std::uint8_t kCentred = 2;
+
+QStringList NullFields(const DbTable& table, std::initializer_list<QLatin1String> fields) {
+    QStringList nulls;
+    for (const QLatin1String field : fields) {
+        if (table.FieldIsNull(field)) {
+            nulls << field;
+        }
+    }
+    return nulls;
+}
+
+} // namespace
+
+FeedReader::FeedReader(DbTable& orgTable, DbTable& personTable)
+    : org_(orgTable), person_(personTable) {}
+
+void FeedReader::Describe(TOrgBaseDataInfo& description, const QString& code, const QString& name,
+                          const QString& type, const PersonLines* person) {
+    description.SetCode(code);
+    TOrgContentInfo& content = description.ContentInfo();
+    // Lines start from the content font, so the size is set before any line.
+    content.Font.SetSize(9);
+    content.Items.ClearLines();
+
+    TItemStyle* line = content.Items.AddLine(name);
+    line->Font.SetBold(true);
+    line->Font.SetSize(10);
+    line->Alignment = kCentred;
+
+    content.Items.AddLine(QStringLiteral(" "));
+
+    if (person) {
+        line = content.Items.AddLine(person->Duty);
+        line->Font.SetBold(true);
+        line->Font.SetUnderline(true);
+        line->Font.SetSize(9);
+        line->Alignment = kCentred;
+
+        content.Items.AddLine(QStringLiteral(" "));
+
+        line = content.Items.AddLine(person->Name);
+        line->Font.SetBold(false);
+        line->Font.SetUnderline(false);
+        line->Font.SetSize(9);
+        line->Alignment = kCentred;
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            content.Items.AddLine(QStringLiteral("NA"));
+        }
+    }
+
+    content.MinWidthChars = 12;
+    content.MaxWidthChars = 20;
+    content.MinLines = 6;
+    content.MaxLines = 6;
+    // Exact comparison: " 01", "01 " or "1" are ordinary units.
+    description.SetSideBox(type == kStaffType);
+}
+
+void FeedReader::ReadRows(TDataControl& feed, TOrgBaseDataInfo& scratch, RowChecks* checks) {
+    org_.First();
+    int row = 0;
+    while (!org_.Eof()) {
+        ++row;
+        const QString code = org_.FieldAsString(kCode);
+        const QString name = org_.FieldAsString(kName);
+        const QString personId = org_.FieldAsString(kPersonId);
+
+        PersonLines person;
+        const bool found = person_.FindKey({personId});
+        QStringList personNulls;
+        if (found) {
+            person.Duty = person_.FieldAsString(kDutyName);
+            person.Name = person_.FieldAsString(kName);
+            personNulls = NullFields(person_, {kDutyName, kName});
+        }
+
+        const QString type = org_.FieldAsString(kType);
+        const double level = org_.FieldAsDouble(kLevel);
+        const QString highCode = org_.FieldAsString(kHighCode);
+
+        Describe(scratch, code, name, type, found ? &person : nullptr);
+        feed.AddNode(code, name, level, highCode, type, &scratch);
+
+        if (checks) {
+            QStringList nulls = NullFields(org_, {kCode, kName, kPersonId, kType, kLevel});
+            // A root names no parent; NULL is the usual way to say so.
+            if (code != feed.RootCode() && org_.FieldIsNull(kHighCode)) {
+                nulls << kHighCode;
+            }
+            checks->AddRow(row, code, highCode, nulls);
+            if (!personNulls.isEmpty()) {
+                checks->AddPersonNull(row, code, person_.TableName(), personId, personNulls);
+            }
+        }
+        org_.Next();
+    }
+}

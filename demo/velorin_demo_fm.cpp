@@ -1,0 +1,459 @@
+#include "demo/velorin_demo_fm.h"
+
+#include "chart/data_control.h"
+#include "chart/org_control.h"
+#include "chart/org_data_info.h"
+#include "demo/data_error.h"
+#include "demo/db_table.h"
+#include "demo/demo_database.h"
+#include "demo/feed_reader.h"
+#include "demo/org_tables.h"
+#include "demo/row_checks.h"
+#include "demo/shaded_strip.h"
+#include "demo/tool_icons.h"
+#include "platform/message_seam.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QSplitter>
+#include <QSqlQueryModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <exception>
+
+using namespace orgtables;
+
+namespace {
+
+const char* const kPageLineHide = "Page line Hide";
+const char* const kPageLineShow = "Page line Show";
+
+// The busy cursor for the lifetime of the object, restored however the scope
+// is left.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Keeps the first failure of a sequence of clean-up steps, each of which runs
+// whatever the steps before it did.
+class FirstFailure {
+public:
+    template <typename F> void Run(F&& step) {
+        try {
+            step();
+        } catch (...) {
+            Keep();
+        }
+    }
+    void Keep() {
+        if (!failure_) {
+            failure_ = std::current_exception();
+        }
+    }
+    bool Failed() const { return static_cast<bool>(failure_); }
+    void Rethrow() const {
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+private:
+    std::exception_ptr failure_;
+};
+
+QFont ArialFont(bool bold) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(9);
+    font.setBold(bold);
+    return font;
+}
+
+QTableView* MakeGrid(QWidget* parent, QAbstractItemModel* model, const QString& name) {
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(name);
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setShowGrid(true);
+    grid->setTabKeyNavigation(true);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->horizontalHeader()->setVisible(true);
+    grid->verticalHeader()->setVisible(true); // the row indicator
+    grid->verticalHeader()->setDefaultSectionSize(18);
+    return grid;
+}
+
+} // namespace
+
+TVelorinDemoFm::TVelorinDemoFm(const QString& databasePath, bool designing, QWidget* parent)
+    : QMainWindow(parent), databasePath_(databasePath),
+      database_(std::make_unique<DemoDatabase>(databasePath)),
+      personTable_(std::make_unique<DbTable>(database_.get(), kPersonTable,
+                                             QStringList{QString(kPersonId)})),
+      orgTable_(std::make_unique<DbTable>(database_.get(), kOrgTable,
+                                          QStringList{QString(kLevel), QString(kCode)})) {
+    setObjectName(QStringLiteral("VelorinDemoFm"));
+    setWindowTitle(QStringLiteral("Velorin Demo"));
+    setFont(ArialFont(false));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    move(100, 170);
+    resize(1000, 660);
+
+    auto* client = new QWidget(this);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    CreateToolBar(client);
+    column->addWidget(Panel1);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, client);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(5);
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->setStyleSheet(QStringLiteral("QSplitter::handle { background-color: silver; }"));
+    CreateDataPanel(Splitter1);
+    OrgControl1 = new TOrgControl(Splitter1, designing);
+    OrgControl1->setObjectName(QStringLiteral("OrgControl1"));
+    OrgControl1->setMinimumWidth(30);
+    Splitter1->addWidget(Panel2);
+    Splitter1->addWidget(OrgControl1);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({248, 1000 - 248 - 5});
+    column->addWidget(Splitter1, 1);
+    setCentralWidget(client);
+    // The window sets no minimum size of its own: the user may make it as
+    // small as wanted, and the controls keep their places.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+
+    StatusText = new QLabel(this);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    statusBar()->addWidget(StatusText, 1);
+    statusBar()->setSizeGripEnabled(false);
+
+    ApplyStoredPageSettings();
+
+    orgTable_->OnDataChange = [this] { DataSource1DataChange(); };
+    connect(orgTable_.get(), &DbTable::ViewRowChanged, this,
+            [this](int row) { SelectGridRow(DBGrid1, row); });
+    connect(personTable_.get(), &DbTable::ViewRowChanged, this,
+            [this](int row) { SelectGridRow(DBGrid2, row); });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!syncingGrid_ && current.isValid()) {
+                    Guarded([&] { orgTable_->MoveTo(current.row()); });
+                }
+            });
+    connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!syncingGrid_ && current.isValid()) {
+                    Guarded([&] { personTable_->MoveTo(current.row()); });
+                }
+            });
+}
+
+TVelorinDemoFm::~TVelorinDemoFm() {
+    // The grids outlive the tables' models by a moment; detach them first.
+    DBGrid1->setModel(nullptr);
+    DBGrid2->setModel(nullptr);
+}
+
+void TVelorinDemoFm::CreateToolBar(QWidget* parent) {
+    Panel1 = new QWidget(parent);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(31);
+    Panel1->installEventFilter(this);
+
+    Image1 = new ShadedStrip(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(-3, 0, 994, 30);
+
+    PrintPreviewBtn = new QToolButton(Panel1);
+    PrintPreviewBtn->setObjectName(QStringLiteral("PrintPreviewBtn"));
+    PrintPreviewBtn->setAutoRaise(true);
+    PrintPreviewBtn->setIcon(ToolIcons::PrintPreview());
+    PrintPreviewBtn->setIconSize(QSize(16, 16));
+    PrintPreviewBtn->setToolTip(QStringLiteral("Print preview"));
+    PrintPreviewBtn->setGeometry(3, 2, 26, 26);
+    connect(PrintPreviewBtn, &QToolButton::clicked, this, [this] { PrintPreviewBtnClick(); });
+
+    PrintBtn = new QToolButton(Panel1);
+    PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
+    PrintBtn->setAutoRaise(true);
+    PrintBtn->setIcon(ToolIcons::Printer());
+    PrintBtn->setIconSize(QSize(16, 16));
+    PrintBtn->setToolTip(QStringLiteral("Print"));
+    PrintBtn->setGeometry(31, 2, 26, 26);
+    connect(PrintBtn, &QToolButton::clicked, this, [this] { PrintBtnClick(); });
+
+    Label4 = new QLabel(QStringLiteral("Level"), Panel1);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->move(72, 7);
+    Label4->adjustSize();
+
+    ComboBox2 = new QComboBox(Panel1);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setFont(ArialFont(true));
+    ComboBox2->addItem(QStringLiteral("All levels"));
+    for (int i = 1; i <= 6; ++i) {
+        ComboBox2->addItem(QStringLiteral("%1 levels").arg(i));
+    }
+    ComboBox2->setCurrentIndex(0);
+    ComboBox2->setGeometry(105, 3, 84, 22);
+    // activated: a choice by the user, also of the item already shown.
+    connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Change(); });
+
+    Label3 = new QLabel(QStringLiteral("Auto Width Page"), Panel1);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->move(203, 7);
+    Label3->adjustSize();
+
+    ZomComboBox = new QComboBox(Panel1);
+    ZomComboBox->setObjectName(QStringLiteral("ZomComboBox"));
+    ZomComboBox->setFont(ArialFont(true));
+    for (const int percent : {20, 30, 40, 50, 60, 70, 80, 90, 100, 150, 200}) {
+        ZomComboBox->addItem(QStringLiteral("%1%").arg(percent));
+    }
+    ZomComboBox->setCurrentIndex(8);
+    ZomComboBox->setGeometry(297, 3, 79, 22);
+    connect(ZomComboBox, &QComboBox::activated, this, [this] { ZomComboBoxChange(); });
+
+    PageLineShowBtn = new QToolButton(Panel1);
+    PageLineShowBtn->setObjectName(QStringLiteral("PageLineShowBtn"));
+    PageLineShowBtn->setAutoRaise(true);
+    PageLineShowBtn->setText(QString::fromLatin1(kPageLineHide));
+    PageLineShowBtn->setGeometry(389, 3, 97, 26);
+    connect(PageLineShowBtn, &QToolButton::clicked, this, [this] { PageLineShowBtnClick(); });
+}
+
+void TVelorinDemoFm::CreateDataPanel(QWidget* parent) {
+    Panel2 = new QWidget(parent);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setMinimumWidth(30);
+    Panel2->installEventFilter(this);
+
+    Image2 = new ShadedStrip(Panel2);
+    Image2->setObjectName(QStringLiteral("Image2"));
+
+    Label1 = new QLabel(QStringLiteral("Data"), Panel2);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(10, 8);
+    Label1->adjustSize();
+
+    DBGrid1 = MakeGrid(Panel2, orgTable_->ViewModel(), QStringLiteral("DBGrid1"));
+    DBGrid2 = MakeGrid(Panel2, personTable_->ViewModel(), QStringLiteral("DBGrid2"));
+    Label1->raise();
+}
+
+bool TVelorinDemoFm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        // Anchored children: the strips follow the width; the organisation
+        // grid grows with the panel while the person grid keeps its height
+        // at the bottom.
+        if (watched == Panel1) {
+            Image1->setGeometry(-3, 0, Panel1->width() + 2, 30);
+        } else if (watched == Panel2) {
+            const int w = Panel2->width();
+            const int h = Panel2->height();
+            Image2->setGeometry(1, 0, w - 4, 30);
+            DBGrid1->setGeometry(1, 31, w - 4, std::max(0, h - 31 - 273));
+            DBGrid2->setGeometry(1, h - 269, w - 4, 267);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TVelorinDemoFm::ApplyStoredPageSettings() {
+    TPageControl& pages = OrgControl1->PageControl();
+    pages.SetRowPages(2);
+    pages.SetColPages(4);
+    pages.SetBeginColPage(2);
+    pages.SetPageOutLine(true);
+    pages.SetBackgroundColor(clWhite);
+}
+
+QSqlQueryModel* TVelorinDemoFm::DataSource1() const {
+    return orgTable_->ViewModel();
+}
+QSqlQueryModel* TVelorinDemoFm::DataSource2() const {
+    return personTable_->ViewModel();
+}
+
+void TVelorinDemoFm::ReportFailure(const QString& text) {
+    failures_ << text;
+    StatusText->setText(text);
+    StatusText->setToolTip(text);
+    messages::Show(messages::Kind::Error, text);
+}
+
+template <typename F> bool TVelorinDemoFm::Guarded(F&& action) {
+    try {
+        action();
+        return true;
+    } catch (const DataError& e) {
+        ReportFailure(e.Message());
+    } catch (const std::exception& e) {
+        ReportFailure(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+void TVelorinDemoFm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!formShown_) {
+        FormShow();
+    }
+}
+
+void TVelorinDemoFm::FormShow() {
+    if (formShown_) {
+        return;
+    }
+    formShown_ = true;
+    Guarded([this] {
+        personTable_->Open();
+        orgTable_->Open();
+        LoadChart(-1);
+        orgTable_->First();
+    });
+}
+
+void TVelorinDemoFm::LoadChart(int levelLimit) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    FirstFailure failure;
+    auto scratch = std::make_unique<TOrgBaseDataInfo>();
+    scratch->ContentInfo().Font.SetColor(clBlack);
+    auto feed = std::make_unique<TDataControl>();
+    feed->SetRootCode(kRootCode);
+    RowChecks checks{QString(kOrgTable)};
+    bool orgSuspended = false;
+    bool personSuspended = false;
+
+    failure.Run([&] {
+        orgTable_->DisableControls();
+        orgSuspended = true;
+        personTable_->DisableControls();
+        personSuspended = true;
+        personTable_->CancelRange();
+        if (levelLimit == -1) {
+            orgTable_->CancelRange();
+        } else {
+            orgTable_->SetRange({1}, {levelLimit});
+        }
+        FeedReader(*orgTable_, *personTable_).ReadRows(*feed, *scratch, &checks);
+    });
+
+    // Clean-up: the chart is built from whatever was read, and every later
+    // step runs even when an earlier one fails.
+    loadedUnits_ = feed->NodeCount();
+    failure.Run([&] { OrgControl1->BuildChart(feed.get(), true); });
+    scratch.reset();
+    feed.reset();
+    if (orgSuspended) {
+        failure.Run([&] { orgTable_->EnableControls(); });
+    }
+    if (personSuspended) {
+        failure.Run([&] { personTable_->EnableControls(); });
+    }
+    QGuiApplication::restoreOverrideCursor();
+
+    warnings_ = checks.Finish(
+        levelLimit == -1 ? QString() : QStringLiteral("in levels 1 to %1").arg(levelLimit),
+        !failure.Failed());
+    for (const QString& warning : warnings_) {
+        std::fprintf(stderr, "velorin-demo: warning: %s\n", warning.toUtf8().constData());
+    }
+    std::fflush(stderr);
+    ShowLoadResult(loadedUnits_);
+    failure.Rethrow();
+}
+
+void TVelorinDemoFm::ShowLoadResult(int units) {
+    QString text;
+    if (warnings_.isEmpty()) {
+        text = QStringLiteral("%1 units from %2").arg(units).arg(database_->QuotedPath());
+    } else {
+        text =
+            QStringLiteral("%1 units, %2 %3: %4")
+                .arg(units)
+                .arg(warnings_.size())
+                .arg(warnings_.size() == 1 ? QStringLiteral("warning") : QStringLiteral("warnings"))
+                .arg(warnings_.first());
+    }
+    StatusText->setText(text);
+    StatusText->setToolTip(warnings_.join(QLatin1Char('\n')));
+}
+
+void TVelorinDemoFm::ComboBox2Change() {
+    const int index = ComboBox2->currentIndex();
+    Guarded([&] { LoadChart(index <= 0 ? -1 : index); });
+}
+
+void TVelorinDemoFm::DataSource1DataChange() {
+    const QString personId = orgTable_->FieldAsString(QStringLiteral("Person_ID"));
+    personTable_->SetRange({personId}, {personId});
+}
+
+void TVelorinDemoFm::ZomComboBoxChange() {
+    Guarded([this] {
+        const WaitCursor wait;
+        QString text = ZomComboBox->currentText();
+        text.remove(QLatin1Char('%'));
+        bool ok = false;
+        const int percent = text.toInt(&ok);
+        if (!ok) {
+            throw std::invalid_argument("the zoom chooser holds no percentage");
+        }
+        OrgControl1->SetZoom(percent);
+        OrgControl1->ArrangePages();
+    });
+}
+
+void TVelorinDemoFm::PageLineShowBtnClick() {
+    TPageControl& pages = OrgControl1->PageControl();
+    pages.SetPageOutLine(!pages.PageOutLine());
+    PageLineShowBtn->setText(
+        QString::fromLatin1(pages.PageOutLine() ? kPageLineHide : kPageLineShow));
+}
+
+bool TVelorinDemoFm::PrintBtnClick() {
+    bool printed = false;
+    Guarded([&] { printed = OrgControl1->PrintChart(); });
+    return printed;
+}
+
+bool TVelorinDemoFm::PrintPreviewBtnClick() {
+    bool shown = false;
+    Guarded([&] { shown = OrgControl1->ShowPreview(); });
+    return shown;
+}
+
+void TVelorinDemoFm::SelectGridRow(QTableView* grid, int row) {
+    syncingGrid_ = true;
+    QAbstractItemModel* model = grid->model();
+    if (model && row >= 0 && row < model->rowCount()) {
+        const QModelIndex index = model->index(row, std::max(0, grid->currentIndex().column()));
+        grid->setCurrentIndex(index);
+        grid->scrollTo(index);
+    } else {
+        grid->clearSelection();
+        grid->setCurrentIndex(QModelIndex());
+    }
+    syncingGrid_ = false;
+}

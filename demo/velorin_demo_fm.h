@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class DbTable;
+class DemoDatabase;
+class QComboBox;
+class QLabel;
+class QSplitter;
+class QSqlQueryModel;
+class QTableView;
+class QToolButton;
+class ShadedStrip;
+class TOrgControl;
+
+// The demo's main window: the organisation and person tables in grids on the
+// left, the chart control on the right, and a tool bar with the print and
+// preview buttons, the level chooser, the zoom chooser and the page-line
+// switch. The chart is loaded from the tables when the window is first shown.
+//
+// Handlers report what fails (a message box through the message seam, and
+// the list Failures()); warnings about suspicious rows go to standard error
+// and the status bar.
+class TVelorinDemoFm : public QMainWindow {
+    Q_OBJECT
+public:
+    // `databasePath`: the SQLite file with the two tables, opened read-only
+    // when the window is first shown. `designing`: create the chart control as
+    // in a designer, without its about message.
+    explicit TVelorinDemoFm(const QString& databasePath, bool designing = false,
+                            QWidget* parent = nullptr);
+    ~TVelorinDemoFm() override;
+
+    // The window's components; the window owns them through Qt parents.
+    QSplitter* Splitter1 = nullptr;
+    QWidget* Panel1 = nullptr;
+    ShadedStrip* Image1 = nullptr;
+    QToolButton* PrintPreviewBtn = nullptr;
+    QToolButton* PrintBtn = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* ZomComboBox = nullptr;
+    QToolButton* PageLineShowBtn = nullptr;
+    TOrgControl* OrgControl1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    ShadedStrip* Image2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    QTableView* DBGrid2 = nullptr;
+    QLabel* StatusText = nullptr;
+
+    DbTable& OrgTable() { return *orgTable_; }
+    DbTable& PersonTable() { return *personTable_; }
+    QSqlQueryModel* DataSource1() const;
+    QSqlQueryModel* DataSource2() const;
+    const QString& DatabasePath() const { return databasePath_; }
+
+    // Opens the person table, then the organisation table, loads the whole
+    // chart and moves to the first organisation row. Runs once, when the
+    // window is first shown; later calls do nothing.
+    void FormShow();
+    // Rebuilds the chart from the organisation rows of levels 1..levelLimit
+    // (-1: every row). A failure part-way still builds the chart from the rows
+    // read before it, resumes the views and restores the cursor; then it is
+    // thrown on (DataError for the data, other exceptions from the chart).
+    void LoadChart(int levelLimit);
+    // The level chooser: "All levels" loads every row, "N levels" levels 1..N.
+    void ComboBox2Change();
+    // Limits the person table to the current organisation unit's person.
+    void DataSource1DataChange();
+    // The zoom chooser: SetZoom with the chosen percentage, then ArrangePages.
+    void ZomComboBoxChange();
+    // Shows or hides the page outlines; the caption names the next action.
+    void PageLineShowBtnClick();
+    // Print all pages / open the preview; false when nothing was printed or
+    // shown (no printer, or a failure, which is reported).
+    bool PrintBtnClick();
+    bool PrintPreviewBtnClick();
+
+    // Every failure reported so far, oldest first.
+    const QStringList& Failures() const { return failures_; }
+    // The warnings of the last load.
+    const QStringList& Warnings() const { return warnings_; }
+    // How many units the last load read (also after a failure part-way).
+    int LoadedUnits() const { return loadedUnits_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateToolBar(QWidget* parent);
+    void CreateDataPanel(QWidget* parent);
+    void ApplyStoredPageSettings();
+    void ReportFailure(const QString& text);
+    template <typename F> bool Guarded(F&& action);
+    void ShowLoadResult(int units);
+    void SelectGridRow(QTableView* grid, int row);
+
+    QString databasePath_;
+    std::unique_ptr<DemoDatabase> database_;
+    std::unique_ptr<DbTable> personTable_;
+    std::unique_ptr<DbTable> orgTable_;
+    bool formShown_ = false;
+    bool syncingGrid_ = false;
+    QStringList failures_;
+    QStringList warnings_;
+    int loadedUnits_ = 0;
+};

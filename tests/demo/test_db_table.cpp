@@ -1,0 +1,187 @@
+#include "tests/demo/org_fixture.h"
+#include "tests/support/testenv.h"
+
+#include "demo/data_error.h"
+#include "demo/db_table.h"
+#include "demo/demo_database.h"
+
+#include <QApplication>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orgfixture;
+
+namespace {
+
+QStringList WalkCodes(DbTable& table) {
+    QStringList codes;
+    for (table.First(); !table.Eof(); table.Next()) {
+        codes << table.FieldAsString(QStringLiteral("CODE"));
+    }
+    return codes;
+}
+
+} // namespace
+
+class TestDbTable : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        path_ = dir_.filePath(QStringLiteral("org.db"));
+        // Rows go in out of key order, so the order read proves the key order.
+        std::vector<Unit> units = SmallOrg();
+        std::reverse(units.begin(), units.end());
+        QCOMPARE(WriteDatabase(path_, units, SmallStaff()), QString());
+    }
+
+    void rowsComeInKeyOrderAndRangesLimitThem() {
+        DemoDatabase db(path_);
+        DbTable org(&db, QStringLiteral("ORGANIZATION_BASE"),
+                    {QStringLiteral("LEVEL"), QStringLiteral("CODE")});
+        org.Open();
+        const QStringList all{"A0000", "A0010", "A1000", "A2000", "A1100", "A2100", "A1110"};
+        QCOMPARE(WalkCodes(org), all);
+        QVERIFY(org.Eof());
+        // Past the end the last row stays current.
+        QCOMPARE(org.FieldAsString(QStringLiteral("code")), QStringLiteral("A1110"));
+
+        org.SetRange({1}, {2});
+        QCOMPARE(WalkCodes(org), all.mid(0, 4));
+        QCOMPARE(org.ViewModel()->rowCount(), 4);
+        org.SetRange({3}, {3});
+        QCOMPARE(WalkCodes(org), (QStringList{"A1100", "A2100"}));
+        org.SetRange({7}, {9});
+        QCOMPARE(WalkCodes(org), QStringList());
+        QVERIFY(org.Eof());
+        QCOMPARE(org.FieldAsString(QStringLiteral("CODE")), QString());
+        org.CancelRange();
+        QCOMPARE(WalkCodes(org), all);
+        QCOMPARE(org.ViewModel()->rowCount(), all.size());
+    }
+
+    void findKeyLooksUpBoundValues_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("present") << "P04" << true << "Sarah Kim";
+        QTest::newRow("absent") << "P99" << false << "";
+        QTest::newRow("empty") << "" << false << "";
+        QTest::newRow("case differs") << "p04" << false << "";
+        QTest::newRow("SQL in the value") << "P04' OR '1'='1" << false << "";
+        QTest::newRow("statement in the value")
+            << "x\"; DROP TABLE \"SaWonList\"; --" << false << "";
+    }
+    void findKeyLooksUpBoundValues() {
+        QFETCH(QString, key);
+        QFETCH(bool, found);
+        QFETCH(QString, name);
+        const QByteArray before = Checksum(path_);
+        {
+            DemoDatabase db(path_);
+            DbTable person(&db, QStringLiteral("SaWonList"), {QStringLiteral("PERSON_ID")});
+            person.Open();
+            QCOMPARE(person.FindKey({key}), found);
+            QCOMPARE(person.FieldAsString(QStringLiteral("NAME")), name);
+            // The table is still whole.
+            person.CancelRange();
+            int rows = 0;
+            for (person.First(); !person.Eof(); person.Next()) {
+                ++rows;
+            }
+            QCOMPARE(rows, 6);
+        }
+        QCOMPARE(Checksum(path_), before);
+    }
+
+    void suspendedViewsHearNothingUntilResumed() {
+        DemoDatabase db(path_);
+        DbTable org(&db, QStringLiteral("ORGANIZATION_BASE"),
+                    {QStringLiteral("LEVEL"), QStringLiteral("CODE")});
+        int changes = 0;
+        QList<int> viewRows;
+        org.OnDataChange = [&] { ++changes; };
+        connect(&org, &DbTable::ViewRowChanged, this, [&](int row) { viewRows << row; });
+        org.Open();
+        QCOMPARE(changes, 1);
+        org.Next();
+        QCOMPARE(changes, 2);
+        QCOMPARE(viewRows.last(), 1);
+
+        org.DisableControls();
+        org.DisableControls();
+        org.SetRange({1}, {1});
+        WalkCodes(org);
+        // The grid still shows the rows it showed before the suspension.
+        QCOMPARE(org.ViewModel()->rowCount(), 7);
+        org.EnableControls();
+        QCOMPARE(changes, 2);
+        org.EnableControls();
+        QCOMPARE(changes, 3);
+        QCOMPARE(org.ViewModel()->rowCount(), 1);
+        QCOMPARE(viewRows.last(), 0);
+        // Moving a grid to a row makes it current.
+        org.CancelRange();
+        QVERIFY(org.MoveTo(4));
+        QCOMPARE(org.FieldAsString(QStringLiteral("CODE")), QStringLiteral("A1100"));
+        QVERIFY(!org.MoveTo(7));
+    }
+
+    void fieldsReadAsTextOrNumber() {
+        const QString path = dir_.filePath(QStringLiteral("values.db"));
+        QCOMPARE(WriteDatabase(path,
+                               {{"A0000", "Root", QVariant(), "00", 1, QVariant()},
+                                {"A0001", "Half", 1001, "01", 2.5, "A0000"},
+                                {"A0002", "Text level", "P1", "01", "3", "A0000"},
+                                {"A0003", "Bad level", "P1", "01", "abc", "A0000"}},
+                               {},
+                               // No column types, so the values stay as written.
+                               QStringLiteral("CREATE TABLE ORGANIZATION_BASE (CODE, NAME, "
+                                              "PERSON_ID, TYPE, LEVEL, HIGH_CODE, Extra)"),
+                               QString()),
+                 QString());
+        DemoDatabase db(path);
+        DbTable org(&db, QStringLiteral("ORGANIZATION_BASE"),
+                    {QStringLiteral("LEVEL"), QStringLiteral("CODE")});
+        org.Open();
+        QCOMPARE(org.FieldNames().size(), 7); // the extra column is there for the grid
+        QCOMPARE(org.ViewModel()->record().fieldName(6), QStringLiteral("Extra"));
+
+        QVERIFY(org.FieldIsNull(QStringLiteral("PERSON_ID")));
+        QCOMPARE(org.FieldAsString(QStringLiteral("Person_ID")), QString());
+        QCOMPARE(org.FieldAsDouble(QStringLiteral("level")), 1.0);
+        org.Next();
+        QCOMPARE(org.FieldAsString(QStringLiteral("PERSON_ID")), QStringLiteral("1001"));
+        QCOMPARE(org.FieldAsDouble(QStringLiteral("LEVEL")), 2.5);
+        org.Next(); // text sorts after numbers
+        QCOMPARE(org.FieldAsDouble(QStringLiteral("LEVEL")), 3.0);
+        org.Next();
+        try {
+            org.FieldAsDouble(QStringLiteral("LEVEL"));
+            QFAIL("a level of \"abc\" was read as a number");
+        } catch (const DataError& e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("row 4")), qPrintable(e.Message()));
+            QVERIFY(e.Message().contains(QStringLiteral("\"A0003\"")));
+            QVERIFY(e.Message().contains(QStringLiteral("\"LEVEL\"")));
+            QVERIFY(e.Message().contains(QStringLiteral("\"abc\"")));
+            QVERIFY(e.Message().contains(QStringLiteral("values.db")));
+        }
+        try {
+            org.FieldAsString(QStringLiteral("DUTY"));
+            QFAIL("a missing field was read");
+        } catch (const DataError& e) {
+            QVERIFY(e.Message().contains(QStringLiteral("\"ORGANIZATION_BASE\"")));
+            QVERIFY(e.Message().contains(QStringLiteral("\"DUTY\"")));
+        }
+    }
+};
+
+VELORIN_TEST_MAIN(TestDbTable)
+#include "test_db_table.moc"

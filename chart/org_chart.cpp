@@ -27,6 +27,7 @@ TOrgChart::~TOrgChart() {
     lineGroups_.reset();
     boxes_->FreeAll();
     boxes_.reset();
+    strayBoxes_.clear();
     pagePictures_.clear();
     printerModel_.reset();
     pageControl_.reset();

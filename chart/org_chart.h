@@ -152,6 +152,10 @@ public:
     void AddMainBoxes(const TOrgList& list);
     void AddLineGroup(const TOrgLineGroup& group);
     void SaveBaseGeometry();
+    // Boxes a build made that neither the registry nor a registered box's
+    // side list reaches (a side box standing on a level row, the side boxes
+    // of a side box); the chart owns them and frees them with the chart.
+    int StrayBoxCount() const { return static_cast<int>(strayBoxes_.size()); }
 
     // Children rows.
     void MakeRoomForRow(TOrgBase* parent, TOrgList& children);
@@ -177,6 +181,8 @@ public:
     bool PrintChart();
 
 private:
+    void AdoptStrayBoxes(const std::vector<TOrgBase*>& made);
+
     ChartView* view_ = nullptr;
     std::unique_ptr<TOrgTextsInfo> textsInfo_;
     std::unique_ptr<TPageControl> pageControl_;
@@ -184,6 +190,12 @@ private:
     std::unique_ptr<TOrgList> boxes_;
     std::unique_ptr<TOrgLineGroupList> lineGroups_;
     std::vector<PagePicture> pagePictures_;
+    std::vector<std::unique_ptr<TOrgBase>> strayBoxes_;
+    // The grid origin held for the length of one build: the page metrics
+    // behind it come from the printer, which cannot change while a build
+    // runs, and asking the printer for every box would dominate the build.
+    bool originHeld_ = false;
+    QPoint heldOrigin_;
     PageAreaLayout pageArea_;
     PageOutlineGrid outline_;
     bool busyVisible_ = false;

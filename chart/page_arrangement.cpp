@@ -1,6 +1,102 @@
-// Placeholder: page arrangement.
 #include "chart/org_base.h"
 #include "chart/org_chart.h"
+#include "chart/org_line.h"
 
-ChartExtremes TOrgChart::FindExtremes() const { return {}; }
-void TOrgChart::ArrangePages() {}
+namespace {
+
+// Panel coordinate of the chart control's content origin: the page panel
+// lies at (-3000, -3000) in the control.
+constexpr int kContentOrigin = 3000;
+
+// Pages needed for an extent: whole pages, one more for a remainder.
+int PagesFor(int extent, int page) {
+    return extent / page + (extent % page > 0 ? 1 : 0);
+}
+
+} // namespace
+
+ChartExtremes TOrgChart::FindExtremes() const {
+    ChartExtremes x;
+    const TOrgList& boxes = Boxes();
+    if (boxes.MainCount() == 0) {
+        return x;
+    }
+    x.Leftmost = x.Rightmost = x.Topmost = x.Bottommost = boxes.MainItem(0);
+    for (int i = 0; i < boxes.MainCount(); ++i) {
+        TOrgBase* b = boxes.MainItem(i);
+        if (b->Left() < x.Leftmost->Left()) {
+            x.Leftmost = b;
+        }
+        if (x.Rightmost->Left() < b->Left()) {
+            x.Rightmost = b;
+        }
+        if (b->Top() < x.Topmost->Top()) {
+            x.Topmost = b;
+        }
+        if (x.Bottommost->Top() < b->Top()) {
+            x.Bottommost = b;
+        }
+        const TOrgList& children = b->Children();
+        for (int s = 0; s < children.SideCount(); ++s) {
+            TOrgBase* side = children.SideItem(s);
+            if (side->Left() < x.Leftmost->Left()) {
+                x.Leftmost = side;
+            }
+            if (x.Rightmost->Left() < side->Left()) {
+                x.Rightmost = side;
+            }
+        }
+    }
+    return x;
+}
+
+void TOrgChart::ArrangePages() {
+    // An empty chart gives no extent to fit the pages to; leave everything as it is.
+    if (Boxes().MainCount() == 0) {
+        return;
+    }
+    ShowBusy(true);
+    const int w = PrinterModel().PageWidthPx();
+    const int h = PrinterModel().PageHeightPx();
+    const ChartExtremes x = FindExtremes();
+
+    const int sx = x.Rightmost->Left() + x.Rightmost->Width() - x.Leftmost->Left();
+    PageControl().SetColPages(PagesFor(sx, w));
+    const int sy = x.Bottommost->Top() + x.Bottommost->Height() - kContentOrigin;
+    PageControl().SetRowPages(PagesFor(sy, h));
+
+    const int dx =
+        (w * PageControl().ColPages()) / 2 - (x.Leftmost->Left() - kContentOrigin) - sx / 2;
+    const int dy =
+        (h * PageControl().RowPages()) / 2 - (x.Topmost->Top() - kContentOrigin) - sy / 2;
+
+    // Thousands of elements move at once: one repaint afterwards instead of
+    // one per element.
+    const bool wasSuspended = UpdatesSuspended();
+    SetUpdatesSuspended(true);
+    const TOrgList& boxes = Boxes();
+    for (int i = 0; i < boxes.MainCount(); ++i) {
+        TOrgBase* b = boxes.MainItem(i);
+        b->SetLeft(b->Left() + dx);
+        b->SetTop(b->Top() + dy);
+        const TOrgList& children = b->Children();
+        for (int s = 0; s < children.SideCount(); ++s) {
+            TOrgBase* side = children.SideItem(s);
+            side->SetLeft(side->Left() + dx);
+            side->SetTop(side->Top() + dy);
+        }
+    }
+    for (int g = 0; g < LineGroups().GroupCount(); ++g) {
+        const TOrgLineGroup* group = LineGroups().GroupAt(g);
+        for (int l = 0; l < group->LineCount(); ++l) {
+            TOrgLine* line = group->LineAt(l);
+            line->SetLeft(line->Left() + dx);
+            line->SetTop(line->Top() + dy);
+        }
+    }
+    SetUpdatesSuspended(wasSuspended);
+    if (view_) {
+        view_->RepaintPagePanel();
+    }
+    ShowBusy(false);
+}

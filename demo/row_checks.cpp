@@ -50,6 +50,10 @@ void RowChecks::AddRow(int row, const QString& code, const QString& highCode,
 
 void RowChecks::AddPersonNull(int row, const QString& code, const QString& personTable,
                               const QString& personId, const QStringList& nullFields) {
+    if (nullFields.isEmpty() || personsReported_.contains(personId)) {
+        return;
+    }
+    personsReported_.insert(personId);
     for (const QString& field : nullFields) {
         rowWarnings_ << QStringLiteral("%1 row %2 (CODE %3): person %4 in %5 has NULL in field "
                                        "\"%6\", read as empty text.")
@@ -59,7 +63,7 @@ void RowChecks::AddPersonNull(int row, const QString& code, const QString& perso
     }
 }
 
-QStringList RowChecks::Finish(const QString& rangeNote) const {
+QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd) const {
     QStringList warnings = rowWarnings_;
 
     // Exact duplicates, in order of first appearance.
@@ -143,7 +147,7 @@ QStringList RowChecks::Finish(const QString& rangeNote) const {
         }
     }
 
-    if (rows_.empty()) {
+    if (rows_.empty() && readToEnd) {
         warnings << (rangeNote.isEmpty()
                          ? QStringLiteral("%1 has no rows; the chart is empty.").arg(table_)
                          : QStringLiteral("%1 has no rows %2; the chart is empty.")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -20,14 +21,16 @@ public:
     // `nullFields` are the fields that held NULL.
     void AddRow(int row, const QString& code, const QString& highCode,
                 const QStringList& nullFields);
-    // A NULL field of the person row found for an organisation row.
+    // NULL fields of the person found for an organisation row; each person
+    // is reported once.
     void AddPersonNull(int row, const QString& code, const QString& personTable,
                        const QString& personId, const QStringList& nullFields);
 
     // The warnings, one line each, in a stable order: row by row as read,
     // then duplicates, case clashes, cycles and an empty load. `rangeNote`
-    // describes a level limit for the empty-load warning ("" for none).
-    QStringList Finish(const QString& rangeNote = QString()) const;
+    // describes a level limit for the empty-load warning ("" for none);
+    // `readToEnd` false (a load that failed) leaves that warning out.
+    QStringList Finish(const QString& rangeNote = QString(), bool readToEnd = true) const;
 
 private:
     struct Row {
@@ -39,4 +42,5 @@ private:
     QString table_;
     std::vector<Row> rows_;
     QStringList rowWarnings_;
+    QSet<QString> personsReported_;
 };

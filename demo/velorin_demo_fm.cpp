@@ -62,6 +62,7 @@ public:
             failure_ = std::current_exception();
         }
     }
+    bool Failed() const { return static_cast<bool>(failure_); }
     void Rethrow() const {
         if (failure_) {
             std::rethrow_exception(failure_);
@@ -137,6 +138,9 @@ TVelorinDemoFm::TVelorinDemoFm(const QString& databasePath, bool designing, QWid
     Splitter1->setSizes({248, 1000 - 248 - 5});
     column->addWidget(Splitter1, 1);
     setCentralWidget(client);
+    // The window sets no minimum size of its own: the user may make it as
+    // small as wanted, and the controls keep their places.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
 
     StatusText = new QLabel(this);
     StatusText->setObjectName(QStringLiteral("StatusText"));
@@ -370,7 +374,8 @@ void TVelorinDemoFm::LoadChart(int levelLimit) {
     QGuiApplication::restoreOverrideCursor();
 
     warnings_ = checks.Finish(
-        levelLimit == -1 ? QString() : QStringLiteral("in levels 1 to %1").arg(levelLimit));
+        levelLimit == -1 ? QString() : QStringLiteral("in levels 1 to %1").arg(levelLimit),
+        !failure.Failed());
     for (const QString& warning : warnings_) {
         std::fprintf(stderr, "velorin-demo: warning: %s\n", warning.toUtf8().constData());
     }

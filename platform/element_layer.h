@@ -49,6 +49,7 @@ public:
     // While suspended, repaint requests are dropped (used while thousands of
     // elements move at once; the mover repaints the whole view afterwards).
     void SetUpdatesSuspended(bool on) { updatesSuspended_ = on; }
+    bool UpdatesSuspended() const { return updatesSuspended_; }
 
     // The element holding the mouse between a press and its release; it is
     // cleared when that element leaves the layer.

@@ -1,0 +1,146 @@
+#include "tests/demo/org_fixture.h"
+#include "tests/support/testenv.h"
+
+#include "chart/layout_dump.h"
+#include "chart/org_control.h"
+#include "demo/sample_database.h"
+#include "demo/velorin_demo_fm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orgfixture;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+RunResult
+RunDemo(const QStringList& arguments,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VELORIN_DEMO_EXE), arguments);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString sample_;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        sample_ = dir_.filePath(QStringLiteral("sample.db"));
+        QVERIFY(SampleDatabase::Create(sample_, SampleDatabase::Sql()));
+    }
+
+    void helpListsEveryOption() {
+        const RunResult run = RunDemo({QStringLiteral("--help")});
+        QCOMPARE(run.exitCode, 0);
+        for (const char* option : {"--database FILE", "--levels N", "--zoom PERCENT",
+                                   "--export-layout FILE", "--export-pdf FILE", "--screenshot FILE",
+                                   "--print", "--printer NAME", "--no-window", "--help"}) {
+            QVERIFY2(run.output.contains(QLatin1String(option)), option);
+        }
+    }
+
+    void mistakesOnTheCommandLineAreRefused_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown option") << QStringList{"--colour"} << "colour";
+        QTest::newRow("levels beyond the chooser") << QStringList{"--levels", "7"} << "1 to 6";
+        QTest::newRow("levels not a number") << QStringList{"--levels", "all"} << "1 to 6";
+        QTest::newRow("zoom not offered") << QStringList{"--zoom", "55"} << "150";
+        QTest::newRow("printer without print") << QStringList{"--printer", "P"} << "--print";
+        QTest::newRow("stray argument") << QStringList{"org.db"} << "org.db";
+        QTest::newRow("missing value") << QStringList{"--database"} << "database";
+    }
+    void mistakesOnTheCommandLineAreRefused() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const RunResult run = RunDemo(QStringList{QStringLiteral("--no-window")} + arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+    }
+
+    void windowlessRunWritesWhatTheWindowShows() {
+        const QString layout = dir_.filePath(QStringLiteral("layout.json"));
+        const QString picture = dir_.filePath(QStringLiteral("window.png"));
+        const RunResult run =
+            RunDemo({QStringLiteral("--no-window"), QStringLiteral("--database"), sample_,
+                     QStringLiteral("--levels"), QStringLiteral("4"), QStringLiteral("--zoom"),
+                     QStringLiteral("50%"), QStringLiteral("--export-layout"), layout,
+                     QStringLiteral("--screenshot"), picture});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY2(!run.errors.contains(QStringLiteral("warning")), qPrintable(run.errors));
+
+        const QByteArray dump = ReadAll(layout);
+        QJsonParseError parseError;
+        QJsonDocument::fromJson(dump, &parseError);
+        QCOMPARE(parseError.error, QJsonParseError::NoError);
+
+        // The same steps in the window give the same layout.
+        TVelorinDemoFm fm(sample_, true);
+        fm.FormShow();
+        fm.ComboBox2->setCurrentIndex(4);
+        fm.ComboBox2Change();
+        fm.ZomComboBox->setCurrentIndex(fm.ZomComboBox->findText(QStringLiteral("50%")));
+        fm.ZomComboBoxChange();
+        QCOMPARE(fm.LoadedUnits(), 39);
+        QCOMPARE(dump, LayoutDumpJson(fm.OrgControl1->Chart()));
+
+        const QImage image(picture);
+        QCOMPARE(image.size(), QSize(1000, 660));
+        QFile::copy(picture, testenv::artifactDir() + QStringLiteral("/demo-main-window.png"));
+    }
+
+    void printingWithoutAPrinterFails() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // No print server: no printer is installed.
+        environment.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("/nonexistent"));
+        const RunResult run = RunDemo({QStringLiteral("--no-window"), QStringLiteral("--database"),
+                                       sample_, QStringLiteral("--print")},
+                                      environment);
+        QCOMPARE(run.exitCode, 1);
+    }
+
+    void anUnknownPrinterIsNamed() {
+        const RunResult run =
+            RunDemo({QStringLiteral("--no-window"), QStringLiteral("--database"), sample_,
+                     QStringLiteral("--print"), QStringLiteral("--printer"),
+                     QStringLiteral("No Such Printer")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(QStringLiteral("\"No Such Printer\"")),
+                 qPrintable(run.errors));
+    }
+};
+
+VELORIN_TEST_MAIN(TestCommandLine)
+#include "test_command_line.moc"

@@ -5,6 +5,7 @@
 #include "platform/display_list.h"
 #include "platform/message_seam.h"
 #include "print/pdf_export.h"
+#include "tests/support/page_ink.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/testenv.h"
 
@@ -42,30 +43,6 @@ struct Chart {
     }
     TOrgChart chart;
 };
-
-// The drawing on a page other than its background fill (printer pixels of the page).
-QRect Ink(const DisplayList& page) {
-    QRect ink;
-    for (const DisplayList::Command& c : page.Commands()) {
-        const bool background = c.kind == DisplayList::Command::Kind::Fill &&
-                                c.rect.contains(QRect(QPoint(0, 0), page.Size()));
-        if (!background) {
-            ink |= c.bounds;
-        }
-    }
-    return ink;
-}
-
-int InkCommands(const DisplayList& page) {
-    int n = 0;
-    for (const DisplayList::Command& c : page.Commands()) {
-        n += c.kind == DisplayList::Command::Kind::Fill &&
-                     c.rect.contains(QRect(QPoint(0, 0), page.Size()))
-                 ? 0
-                 : 1;
-    }
-    return n;
-}
 
 QImage Rasterise(const DisplayList& page) {
     QImage image(page.Size(), QImage::Format_Grayscale8);
@@ -122,11 +99,11 @@ void TestNoPrinterPageRendering::pagesInRowMajorOrder() {
         QCOMPARE(pages[size_t(k)].first, QStringLiteral("PAGE_%1").arg(k + 1));
         const DisplayList& page = *pages[size_t(k)].second;
         QCOMPARE(page.Size(), QSize(kWp, kHp));
-        QCOMPARE(InkCommands(page), 1);
+        QCOMPARE(page_ink::Commands(page), 1);
         // The segment's printer position, less the page's corner in the grid.
         const QPoint expected(RoundUpAbove04(6.2 * (col * pw + 95)) - col * kWp,
                               RoundUpAbove04(6.2 * (row * ph + 50 + 60 * k)) - row * kHp);
-        QCOMPARE(Ink(page).topLeft(), expected);
+        QCOMPARE(page_ink::Bounds(page).topLeft(), expected);
     }
 }
 
@@ -174,9 +151,9 @@ void TestNoPrinterPageRendering::elementLeftOfThePageAreaIsOnNoPage() {
     c.Segment(300, 100);  // on the first page
     c.chart.RenderPages();
     const auto& pages = c.chart.PagePictures();
-    QCOMPARE(InkCommands(*pages[0].second), 1);
-    QCOMPARE(Ink(*pages[0].second).left(), RoundUpAbove04(6.2 * 295));
-    QCOMPARE(InkCommands(*pages[1].second), 0);
+    QCOMPARE(page_ink::Commands(*pages[0].second), 1);
+    QCOMPARE(page_ink::Bounds(*pages[0].second).left(), RoundUpAbove04(6.2 * 295));
+    QCOMPARE(page_ink::Commands(*pages[1].second), 0);
 }
 
 void TestNoPrinterPageRendering::secondRenderingReplacesTheFirst() {

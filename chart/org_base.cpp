@@ -1,27 +1,79 @@
-// Placeholder: the org box's sizing and painting.
 #include "chart/org_base.h"
 
+#include "chart/box_paint_cache.h"
 #include "chart/org_chart.h"
+#include "chart/rounding.h"
+#include "chart/text_measure_cache.h"
+
+#include <QPainter>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+constexpr TColor kRuleColor = 0x004A4A4A;
+
+// The horizontal text format of a line's alignment code: 0 right, 2 centred,
+// anything else left.
+int FormatOfAlignment(int code) {
+    switch (code) {
+    case 0:
+        return tfRight;
+    case 2:
+        return tfCenter;
+    default:
+        return tfLeft;
+    }
+}
+
+// Text of a line and its font, measured at a zoom: the font's size in points
+// is scaled, which changes its pixel height in whole points.
+FontValue ScaledMeasureFont(const FontValue& lineFont, int scaledPoints) {
+    FontValue font(lineFont);
+    font.SetSize(scaledPoints);
+    return font;
+}
+
+} // namespace
 
 TOrgBase::TOrgBase(ElementLayer* owner)
     : Element(owner), children_(std::make_unique<TOrgList>()),
       dataInfo_(std::make_unique<TOrgBaseDataInfo>()) {
-    SetBounds(0, 0, 80, 40);
+    SetBounds(Left(), Top(), 80, 40);
+    OnDblClick = [](TOrgBase* sender) {
+        TOrgChart* chart = sender->Chart();
+        if (chart && chart->OnOrgDblClick) {
+            const TOrgDblClick handler = chart->OnOrgDblClick;
+            handler(sender, sender->DataInfo());
+        }
+    };
+    SetShowHint(true);
+    CanvasData().font.SetSize(8);
+    CanvasData().font.SetName(QStringLiteral("Arial"));
     SaveBase();
+    if (const TOrgChart* chart = Chart(); chart && (chart->OnOrgClick || chart->OnOrgDblClick)) {
+        SetCursor(Qt::PointingHandCursor);
+    }
 }
 
-TOrgBase::~TOrgBase() { parentBox_ = nullptr; }
+TOrgBase::~TOrgBase() {
+    BoxPaintCache::Instance().Forget(this);
+    parentBox_ = nullptr;
+    children_.reset();
+    dataInfo_.reset();
+}
+
+TOrgChart* TOrgBase::Chart() const {
+    return dynamic_cast<TOrgChart*>(Parent());
+}
 
 void TOrgBase::PlaceAt(int x, int y) {
     PlacedLeft = x;
     PlacedTop = y;
     SetTop(PlacedTop);
     SetLeft(PlacedLeft);
-}
-
-void TOrgBase::AssignDataInfo(const TOrgBaseDataInfo& description) {
-    CopyDataInfo(description, *dataInfo_);
-    SetVisible(dataInfo_->BoxInfo().Visible);
 }
 
 void TOrgBase::AddChild(TOrgBase* child) {
@@ -36,16 +88,375 @@ void TOrgBase::SaveBase() {
     BaseHeight = Height();
 }
 
-void TOrgBase::Rescale(double) {}
-int TOrgBase::ScaleByZoom(int n) const { return n; }
-int TOrgBase::MeasureLineWidth(const TItemStyle&, const QString&) const { return 0; }
-int TOrgBase::MeasureLineHeight(const TItemStyle&) const { return 0; }
-void TOrgBase::Paint(Canvas&) {}
-void TOrgBase::PaintContent(Canvas*) {}
-void TOrgBase::DrawLinesRecorded(Canvas&, const QRect&) {}
-void TOrgBase::DrawLines(Canvas&, const QRect&) {}
-void TOrgBase::MouseRelease(const ElementMouse&) {}
-void TOrgBase::MouseDoubleClick(const ElementMouse&) {}
-TOrgChart* TOrgBase::Chart() const { return static_cast<TOrgChart*>(Parent()); }
-void TOrgBase::RaiseOrgDrawing() {}
-void TOrgBase::SetHintFromLines() {}
+int TOrgBase::ScaleByZoom(int n) const {
+    const TOrgChart* chart = Chart();
+    return ::ScaleByZoom(chart ? chart->ZoomPercent : 100, n);
+}
+
+// The measuring canvas (the box's own, or the print canvas while pages are
+// rendered) takes the line's font and gives its previous font back, so the
+// measurement depends on the line's font alone.
+int TOrgBase::MeasureLineWidth(const TItemStyle& line, const QString& text) const {
+    const FontValue font = ScaledMeasureFont(line.Font, ScaleByZoom(line.Font.Size()));
+    return TextMeasureCache::Width(font, text.isEmpty() ? line.Text : text);
+}
+
+int TOrgBase::MeasureLineHeight(const TItemStyle& line) const {
+    const FontValue font = ScaledMeasureFont(line.Font, ScaleByZoom(line.Font.Size()));
+    return TextMeasureCache::Height(font);
+}
+
+void TOrgBase::AssignDataInfo(const TOrgBaseDataInfo& description) {
+    CopyDataInfo(description, *dataInfo_);
+    const TOrgContentInfo& content = dataInfo_->ContentInfo();
+    const TOrgItemList& items = content.Items;
+    const int minChars = content.MinWidthChars;
+    const int maxChars = content.MaxWidthChars;
+    const int minLines = content.MinLines;
+    const int maxLines = content.MaxLines;
+
+    const QString capRun(std::max(maxChars, 0), QLatin1Char('W'));
+    const QString floorRun(std::max(minChars, 0), QLatin1Char('W'));
+    int natural = 0;
+    int capW = 0;
+    int floorW = 0;
+    for (int i = 0; i < items.LineCount(); ++i) {
+        const TItemStyle& line = *items.Line(i);
+        natural = std::max(natural, MeasureLineWidth(line));
+        capW = std::max(capW, MeasureLineWidth(line, capRun));
+        floorW = std::max(floorW, MeasureLineWidth(line, floorRun));
+    }
+
+    int sum = 0;
+    // A box without lines has no smallest line height: its line limits then
+    // multiply nothing up.
+    int smallest = items.LineCount() > 0 ? 10000 : 0;
+    for (int i = 0; i < items.LineCount(); ++i) {
+        const int h = MeasureLineHeight(*items.Line(i));
+        sum += h;
+        smallest = std::min(smallest, h);
+    }
+    // 64-bit products: a large limit must not wrap round into a small height.
+    const long long capH = static_cast<long long>(maxLines) * smallest;
+    const long long floorH = static_cast<long long>(minLines) * smallest;
+
+    int textWidth = natural;
+    if (maxChars != 0 && capW < natural) {
+        textWidth = capW;
+    }
+    if (minChars != 0 && natural < floorW) {
+        textWidth = floorW;
+    }
+    int textHeight = sum;
+    if (maxLines != 0 && capH < sum) {
+        textHeight = static_cast<int>(capH);
+    }
+    if (minLines != 0 && sum < floorH) {
+        textHeight = static_cast<int>(floorH);
+    }
+
+    SetWidth(ScaleByZoom(2) + textWidth);
+    SetHeight(ScaleByZoom(dataInfo_->BoxInfo().HeaderHeight) + textHeight);
+    SetVisible(dataInfo_->BoxInfo().Visible);
+    PaintContent(nullptr);
+}
+
+void TOrgBase::Rescale(double factor) {
+    const TOrgChart* chart = Chart();
+    const int ox = chart ? chart->ChartOriginX() : 0;
+    const int oy = chart ? chart->ChartOriginY() : 0;
+    const int top = RoundUpAbove04((BaseTop - oy) * factor) + oy;
+    const int left = RoundUpAbove04((BaseLeft - ox) * factor) + ox;
+    const int width = RoundUpAbove04(BaseWidth * factor);
+    const int height = RoundUpAbove04((BaseHeight + 2) * factor);
+    SetBounds(left, top, width, height);
+}
+
+void TOrgBase::Paint(Canvas& canvas) {
+    const TOrgChart* chart = Chart();
+    if (chart && (!chart->PaintToScreen || chart->Zooming)) {
+        return;
+    }
+    // A failing OnOrgDrawing handler must not unwind through the window
+    // system's paint: the box keeps its frame and the failure is reported.
+    try {
+        PaintOnScreen(canvas);
+    } catch (const std::exception& e) {
+        qWarning("OnOrgDrawing failed for box %s: %s", qUtf8Printable(dataInfo_->GetCode()),
+                 e.what());
+    } catch (...) {
+        qWarning("OnOrgDrawing failed for box %s", qUtf8Printable(dataInfo_->GetCode()));
+    }
+}
+
+// What the screen paint draws, taken before OnOrgDrawing runs: the outline
+// in the shape's pen as it stands, the band and body as the description has them.
+BoxLook TOrgBase::LookBeforeDrawing() const {
+    const TOrgBoxInfo& frame = dataInfo_->BoxInfo();
+    BoxLook look;
+    look.width = Width();
+    look.height = Height();
+    look.baseWidth = BaseWidth;
+    look.baseHeight = BaseHeight;
+    look.outline = shapePenColor_;
+    look.header = frame.HeaderColor;
+    look.body = frame.BodyColor;
+    look.band = ScaleByZoom(frame.HeaderHeight);
+    return look;
+}
+
+// The outline colour follows the description; a change shows at the next paint.
+void TOrgBase::TakeFrameColor() {
+    const TColor frameColor = dataInfo_->BoxInfo().FrameColor;
+    if (shapePenColor_ != frameColor) {
+        shapePenColor_ = frameColor;
+        Invalidate();
+    }
+}
+
+// The shape with its outline, the band, the body, the text (when `lines` is
+// given) and the rule, in box coordinates.
+void TOrgBase::DrawScreenBox(Canvas& canvas, const BoxLook& look, const TOrgItemList* lines) {
+    const int w = look.width;
+    const int h = look.height;
+    canvas.SetPenColor(look.outline);
+    canvas.SetPenWidth(1);
+    canvas.SetBrushColor(clWhite);
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(w - 1, 0);
+    canvas.LineTo(w - 1, h - 1);
+    canvas.LineTo(0, h - 1);
+    canvas.LineTo(0, 0);
+    canvas.FillRect(1, 1, w - 1, h - 1);
+    const QRect body = FillBandAndBody(canvas, look);
+    if (lines) {
+        DrawTextPicture(canvas, body.left(), look, *lines);
+    }
+    DrawRule(canvas, w, h);
+}
+
+QRect TOrgBase::FillBandAndBody(Canvas& canvas, const BoxLook& look) {
+    canvas.SetBrushColor(look.header);
+    canvas.FillRect(0, 0, look.width, look.band);
+    canvas.SetBrushColor(look.body);
+    const QRect body(QPoint(1, look.band), QPoint(look.width - 2, look.height - 2));
+    canvas.FillRect(body);
+    return body;
+}
+
+void TOrgBase::DrawRule(Canvas& canvas, int w, int h) {
+    canvas.SetPenColor(kRuleColor);
+    canvas.MoveTo(1, h - 2);
+    canvas.LineTo(w - 1, h - 2);
+}
+
+// The lines drawn at their own size into the unzoomed box, from `left` and
+// the band's unscaled height down, the whole stretched over the box: the
+// painter maps the unzoomed box onto the current one, so on-screen text
+// follows the zoom continuously. Each line is clipped to its own text
+// rectangle inside whatever clip the painter already has (a recorded picture
+// replayed here would lose that clip from its second line on). The text's
+// background is the canvas's brush.
+void TOrgBase::DrawTextPicture(Canvas& canvas, int left, const BoxLook& look,
+                               const TOrgItemList& lines) {
+    QPainter* painter = canvas.Painter();
+    if (!painter || look.baseWidth <= 0 || look.baseHeight <= 0) {
+        return;
+    }
+    painter->save();
+    painter->scale(static_cast<double>(look.width) / look.baseWidth,
+                   static_cast<double>(look.height) / look.baseHeight);
+    CanvasState state;
+    state.brushColor = canvas.BrushColor();
+    Canvas unzoomed(*painter, state);
+    int top = look.textTop;
+    for (int i = 0; i < lines.LineCount(); ++i) {
+        const TItemStyle& line = *lines.Line(i);
+        state.font.Assign(line.Font);
+        unzoomed.DrawText(left, top, look.baseWidth, look.baseHeight, line.Text,
+                          FormatOfAlignment(line.Alignment));
+        top += TextMeasureCache::Height(state.font);
+    }
+    painter->restore();
+}
+
+// The screen paint of the whole box. OnOrgDrawing runs first, so the lines
+// it leaves decide whether the box's remembered picture still holds; what
+// it changes in the frame shows at the next paint, as it would had the band
+// and body been drawn before it ran.
+void TOrgBase::PaintOnScreen(Canvas& canvas) {
+    BoxLook look = LookBeforeDrawing();
+    TakeFrameColor();
+    try {
+        RaiseOrgDrawing();
+    } catch (...) {
+        DrawScreenBox(canvas, look, nullptr); // the box stays whole, only without text
+        throw;
+    }
+    look.textTop = dataInfo_->BoxInfo().HeaderHeight;
+    const TOrgItemList& lines = dataInfo_->ContentInfo().Items;
+    QPainter* painter = canvas.Painter();
+    const QImage::Format format = painter && look.width > 0 && look.height > 0
+                                      ? BoxPaintCache::PixelExactFormat(*painter)
+                                      : QImage::Format_Invalid;
+    if (format == QImage::Format_Invalid) {
+        DrawScreenBox(canvas, look, &lines);
+    } else {
+        // Drawn on an image of its own and copied, the box looks the same
+        // wherever it lies (glyph positions keep no trace of the scroll
+        // position), and the image can be kept for the next paint.
+        look.renderHints = static_cast<int>(painter->renderHints());
+        BoxPaintCache& cache = BoxPaintCache::Instance();
+        const QImage* kept = cache.Enabled() ? cache.Find(this, look, lines, format) : nullptr;
+        QImage drawn;
+        if (!kept) {
+            drawn = QImage(look.width, look.height, format);
+            {
+                QPainter onImage(&drawn);
+                onImage.setRenderHints(painter->renderHints());
+                CanvasState state;
+                Canvas imageCanvas(onImage, state);
+                DrawScreenBox(imageCanvas, look, &lines);
+            }
+            if (cache.Enabled()) {
+                cache.Store(this, look, lines, drawn);
+            }
+            kept = &drawn;
+        }
+        painter->drawImage(0, 0, *kept);
+        // The canvas as drawing the box leaves it.
+        canvas.SetPenWidth(1);
+        canvas.SetBrushColor(look.body);
+        canvas.SetPenColor(kRuleColor);
+        canvas.MoveTo(look.width - 1, look.height - 2);
+    }
+    SetHintFromLines();
+}
+
+void TOrgBase::PaintContent(Canvas* screen) {
+    TOrgChart* chart = Chart();
+    if (chart && !chart->PaintToScreen) {
+        if (chart->PrintCanvas) {
+            PaintOnPage(*chart, *chart->PrintCanvas);
+        } else {
+            RaiseOrgDrawing();
+            SetHintFromLines();
+        }
+        return;
+    }
+    if (!screen) {
+        // Outside a paint: everything but the drawing, and a repaint request.
+        Invalidate();
+        shapePenColor_ = dataInfo_->BoxInfo().FrameColor;
+        RaiseOrgDrawing();
+        SetHintFromLines();
+        return;
+    }
+    Canvas& canvas = *screen;
+    TakeFrameColor();
+    const BoxLook look = LookBeforeDrawing();
+    const QRect body = FillBandAndBody(canvas, look);
+    try {
+        RaiseOrgDrawing();
+    } catch (...) {
+        DrawRule(canvas, look.width, look.height);
+        throw;
+    }
+    DrawLinesRecorded(canvas, body);
+    DrawRule(canvas, look.width, look.height);
+}
+
+void TOrgBase::PaintOnPage(TOrgChart& chart, Canvas& page) {
+    const TPreviewPrinter& printer = chart.PrinterModel();
+    const double rx = printer.PrinterScaleX();
+    const double ry = printer.PrinterScaleY();
+    const TOrgBoxInfo& frame = dataInfo_->BoxInfo();
+    const int x0 = RoundUpAbove04((Left() - chart.PanelOffsetX()) * rx);
+    const int y0 = RoundUpAbove04((Top() - chart.PanelOffsetY()) * rx);
+    const int x1 = x0 + RoundUpAbove04(rx * Width());
+    const int y1 = y0 + RoundUpAbove04(ry * Height());
+    page.SetBrushColor(frame.FrameColor);
+    page.FillRect(x0, y0, x1, y1);
+    const int o = TruncExtended(ry, ScaleByZoom(frame.HeaderHeight));
+    page.SetBrushColor(frame.HeaderColor);
+    page.FillRect(x0, y0, x1, y0 + o);
+    const int sideX = RoundUpAbove04(rx * 1);
+    const QRect body(QPoint(x0 + sideX, y0 + o),
+                     QPoint(x1 - sideX - 1, y1 - RoundUpAbove04(ry * 1) - 1));
+    page.SetBrushColor(frame.BodyColor);
+    page.FillRect(body);
+    const auto drawRule = [&page, rx, sideX, x0, x1, y1] {
+        page.SetBrushColor(kRuleColor);
+        page.FillRect(x0 + sideX, y1 - RoundUpAbove04(rx * 2), x1 - sideX,
+                      y1 - RoundUpAbove04(rx * 1));
+    };
+    try {
+        RaiseOrgDrawing();
+    } catch (...) {
+        drawRule();
+        throw;
+    }
+    DrawLines(page, body);
+    drawRule();
+}
+
+void TOrgBase::DrawLinesRecorded(Canvas& canvas, const QRect& rect) {
+    BoxLook look = LookBeforeDrawing();
+    look.textTop = dataInfo_->BoxInfo().HeaderHeight;
+    DrawTextPicture(canvas, rect.left(), look, dataInfo_->ContentInfo().Items);
+    SetHintFromLines();
+}
+
+void TOrgBase::DrawLines(Canvas& canvas, const QRect& rect) {
+    const TOrgChart* chart = Chart();
+    const double ry = chart ? chart->PrinterModel().PrinterScaleY() : 1.0;
+    const TOrgItemList& items = dataInfo_->ContentInfo().Items;
+    int top = rect.top();
+    const int right = rect.left() + rect.width();
+    const int bottom = rect.top() + rect.height();
+    for (int i = 0; i < items.LineCount(); ++i) {
+        const TItemStyle& line = *items.Line(i);
+        canvas.Font().Assign(line.Font);
+        const int h = line.Font.Height();
+        canvas.Font().SetHeight(TruncExtended(ry, ScaleByZoom(h)));
+        canvas.DrawText(rect.left(), top, right, bottom, line.Text,
+                        FormatOfAlignment(line.Alignment));
+        top += canvas.TextHeight(QStringLiteral("W"));
+    }
+    SetHintFromLines();
+}
+
+void TOrgBase::RaiseOrgDrawing() {
+    TOrgChart* chart = Chart();
+    if (!chart || !chart->OnOrgDrawing) {
+        return;
+    }
+    dataInfo_->ContentInfo().Items.ClearLines();
+    const TOrgDrawEvent handler = chart->OnOrgDrawing;
+    handler(this, *dataInfo_);
+}
+
+void TOrgBase::SetHintFromLines() {
+    const TOrgItemList& items = dataInfo_->ContentInfo().Items;
+    if (items.LineCount() == 0) {
+        SetHint(QString());
+        return;
+    }
+    SetHint(QLatin1Char(' ') + items.LineText(items.LineCount() - 1) + QLatin1Char(' ') +
+            QChar(13));
+}
+
+void TOrgBase::MouseRelease(const ElementMouse&) {
+    TOrgChart* chart = Chart();
+    if (chart && chart->OnOrgClick) {
+        const TOrgClick handler = chart->OnOrgClick;
+        handler(this, *dataInfo_);
+    }
+}
+
+void TOrgBase::MouseDoubleClick(const ElementMouse&) {
+    if (OnDblClick) {
+        const auto handler = OnDblClick;
+        handler(this);
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/box_paint_cache.h"
 #include "chart/org_data_info.h"
 #include "chart/org_list.h"
 #include "platform/element.h"
@@ -11,7 +12,11 @@ class TOrgChart;
 
 // One box of the chart: a windowless element on the chart's page layer that
 // shows the text lines of one unit. It owns its own copy of its description
-// and its Children list (not the boxes in it). Geometry is in panel pixels.
+// and its Children list (not the boxes in it). Geometry is in panel pixels;
+// the Base values are the unzoomed geometry that zoom rescales from.
+//
+// A box on a layer that is not a chart behaves as on a chart at 100 % that
+// paints on screen and has no event handlers.
 class TOrgBase : public Element {
 public:
     explicit TOrgBase(ElementLayer* owner);
@@ -38,17 +43,30 @@ public:
     void AddChild(TOrgBase* child);
 
     void SaveBase();
+    // Geometry from the Base values scaled by `factor` about the chart's grid
+    // origin; the height is that of BaseHeight + 2.
     void Rescale(double factor);
+    // `n` scaled by the chart's ZoomPercent (1 instead of 0 away from 100 %).
     int ScaleByZoom(int n) const;
+    // Text width and height in screen pixels of a line (or of `text` in the
+    // line's font when `text` is not empty), the font scaled to the zoom in
+    // whole points.
     int MeasureLineWidth(const TItemStyle& line, const QString& text = QString()) const;
     int MeasureLineHeight(const TItemStyle& line) const;
 
-    // Painting (screen or print canvas, by the chart's PaintToScreen).
+    // Painting (screen or print canvas, by the chart's PaintToScreen). Paint
+    // draws nothing while the chart is zooming or rendering pages.
     void Paint(Canvas& canvas) override;
-    // `screen` is the box's own canvas when painting on screen; null outside a
-    // screen paint (the first paint at AssignDataInfo, the print path).
+    // `screen` is the box's own canvas (box coordinates) during a screen
+    // paint. Null outside one: on screen (the first paint at AssignDataInfo)
+    // everything but the drawing happens (outline colour, OnOrgDrawing, hint)
+    // and a repaint is requested. While the chart renders pages the box draws
+    // into the chart's PrintCanvas in page-canvas printer pixels whatever
+    // `screen` is; page rendering calls PaintContent(nullptr).
     void PaintContent(Canvas* screen);
+    // The lines at unzoomed size stretched over the box; only rect's left is used.
     void DrawLinesRecorded(Canvas& canvas, const QRect& rect);
+    // The lines with fonts scaled to printer pixels, from rect's top-left.
     void DrawLines(Canvas& canvas, const QRect& rect);
 
     // The outline colour of the shape's own painting.
@@ -64,6 +82,15 @@ public:
     TOrgChart* Chart() const;
 
 private:
+    BoxLook LookBeforeDrawing() const;
+    void TakeFrameColor();
+    void PaintOnScreen(Canvas& canvas);
+    static void DrawScreenBox(Canvas& canvas, const BoxLook& look, const TOrgItemList* lines);
+    static QRect FillBandAndBody(Canvas& canvas, const BoxLook& look);
+    static void DrawRule(Canvas& canvas, int w, int h);
+    static void DrawTextPicture(Canvas& canvas, int left, const BoxLook& look,
+                                const TOrgItemList& lines);
+    void PaintOnPage(TOrgChart& chart, Canvas& page);
     void RaiseOrgDrawing();
     void SetHintFromLines();
 

@@ -1,20 +1,165 @@
-// Placeholder: free text labels.
 #include "chart/org_label.h"
 
 #include "chart/org_chart.h"
+#include "chart/rounding.h"
 
-TOrgLabel::TOrgLabel(ElementLayer* owner) : Element(owner) {}
-void TOrgLabel::SetCaption(const QString& caption) { caption_ = caption; }
-void TOrgLabel::SetColor(TColor c) { color_ = c; }
-void TOrgLabel::SetAlignment(TAlignment a) { alignment_ = a; }
-void TOrgLabel::SetTransparentText(bool on) { transparentText_ = on; }
-void TOrgLabel::SaveBase() {}
-void TOrgLabel::Rescale(double) {}
-int TOrgLabel::ScaleByZoom(int n) const { return n; }
-void TOrgLabel::Paint(Canvas&) {}
-void TOrgLabel::DrawCaption(Canvas*) {}
-TOrgChart* TOrgLabel::Chart() const { return static_cast<TOrgChart*>(Parent()); }
-void TOrgLabel::AutoSize() {}
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// The text a caption shows: an ampersand marks the next character as the
+// mnemonic and is not drawn, two in a row draw one.
+QString ShownText(const QString& caption) {
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) {
+            ++i;
+        }
+        shown += caption[i];
+    }
+    return shown;
+}
+
+int FormatOfAlignment(TAlignment alignment) {
+    switch (alignment) {
+    case taRightJustify:
+        return tfRight;
+    case taCenter:
+        return tfCenter;
+    default:
+        return tfLeft;
+    }
+}
+
+} // namespace
+
+TOrgLabel::TOrgLabel(ElementLayer* owner) : Element(owner) {
+    transparentText_ = false;
+    font_.SetOnChange([this] { AutoSize(); });
+    AutoSize();
+}
+
+TOrgChart* TOrgLabel::Chart() const {
+    return dynamic_cast<TOrgChart*>(Parent());
+}
+
+void TOrgLabel::SetCaption(const QString& caption) {
+    if (caption == caption_) {
+        return;
+    }
+    caption_ = caption;
+    AutoSize();
+    Invalidate();
+}
+
+void TOrgLabel::SetColor(TColor c) {
+    color_ = c;
+    Invalidate();
+}
+
+void TOrgLabel::SetAlignment(TAlignment a) {
+    alignment_ = a;
+    Invalidate();
+}
+
+void TOrgLabel::SetTransparentText(bool on) {
+    transparentText_ = on;
+    Invalidate();
+}
+
+// The label is as large as its caption in its font: the widest line of the
+// shown text by the text height of its lines.
+void TOrgLabel::AutoSize() {
+    const QStringList lines = ShownText(caption_).split(QLatin1Char('\n'));
+    int width = 0;
+    for (const QString& line : lines) {
+        width = std::max(width, FontTextWidth(font_, line));
+    }
+    const int height = FontTextHeight(font_, QString()) * static_cast<int>(lines.size());
+    SetBounds(Left(), Top(), width, height);
+}
+
+void TOrgLabel::SaveBase() {
+    BaseLeft = Left();
+    BaseTop = Top();
+    BaseWidth = Width();
+    BaseHeight = Height();
+}
+
+void TOrgLabel::Rescale(double factor) {
+    const TOrgChart* chart = Chart();
+    const int ox = chart ? chart->ChartOriginX() : 0;
+    const int oy = chart ? chart->ChartOriginY() : 0;
+    const int top = RoundUpAbove04((BaseTop - oy) * factor) + oy;
+    const int left = RoundUpAbove04((BaseLeft - ox) * factor) + ox;
+    const int width = RoundUpAbove04(BaseWidth * factor);
+    const int height = RoundUpAbove04((BaseHeight + 2) * factor);
+    SetBounds(left, top, width, height);
+}
+
+int TOrgLabel::ScaleByZoom(int n) const {
+    const TOrgChart* chart = Chart();
+    return ::ScaleByZoom(chart ? chart->ZoomPercent : 100, n);
+}
+
+void TOrgLabel::Paint(Canvas& canvas) {
+    const TOrgChart* chart = Chart();
+    if (chart && (!chart->PaintToScreen || chart->Zooming)) {
+        return;
+    }
+    if (!transparentText_) {
+        canvas.SetBrushColor(color_);
+        canvas.FillRect(0, 0, Width(), Height());
+    }
+    DrawCaption(&canvas);
+}
+
+void TOrgLabel::DrawCaption(Canvas* screen) {
+    TOrgChart* chart = Chart();
+    if (chart && !chart->PaintToScreen) {
+        if (chart->PrintCanvas) {
+            DrawOnPage(*chart, *chart->PrintCanvas);
+        }
+        return;
+    }
+    // A positive height: the whole character cell. Changing it re-sizes the label.
+    const int cell = ScaleByZoom(BaseHeight);
+    if (font_.Height() != cell) {
+        font_.SetHeight(cell);
+    }
+    if (!screen) {
+        return;
+    }
+    // The label's own painting of its caption: over whatever lies beneath.
+    screen->Font().Assign(font_);
+    screen->SetTransparentText(true);
+    screen->DrawText(0, 0, Width(), Height(), caption_, FormatOfAlignment(alignment_));
+}
+
+void TOrgLabel::DrawOnPage(TOrgChart& chart, Canvas& page) {
+    const double rx = chart.PrinterModel().PrinterScaleX();
+    const FontValue previousFont(page.Font());
+    const bool previousTransparent = page.TransparentText();
+    const int x0 = RoundUpAbove04((Left() - chart.PanelOffsetX()) * rx);
+    const int y0 = RoundUpAbove04((Top() - chart.PanelOffsetY()) * rx);
+    const int x1 = x0 + RoundUpAbove04(rx * Width());
+    const int y1 = y0 + RoundUpAbove04(rx * Height());
+    // Without transparency the caption's background is the canvas's current
+    // brush colour.
+    if (transparentText_) {
+        page.SetTransparentText(true);
+    }
+    page.Font().Assign(font_);
+    page.Font().SetHeight(TruncExtended(rx, ScaleByZoom(BaseHeight)));
+    page.DrawText(x0, y0, x1, y1, caption_, FormatOfAlignment(alignment_));
+    page.Font().Assign(previousFont);
+    // A transparent caption leaves the canvas as it found it, so a following
+    // opaque label prints opaque.
+    page.SetTransparentText(previousTransparent);
+}
 
 TOrgLabel* TOrgTextsInfo::AddText(int left, int top, const QString& caption) {
     auto label = std::make_unique<TOrgLabel>();
@@ -24,5 +169,23 @@ TOrgLabel* TOrgTextsInfo::AddText(int left, int top, const QString& caption) {
     labels_.push_back(std::move(label));
     return labels_.back().get();
 }
-void TOrgTextsInfo::PlaceOnPanel(TOrgChart&) {}
-void TOrgTextsInfo::CopyTexts(TOrgTextsInfo&) const {}
+
+void TOrgTextsInfo::PlaceOnPanel(TOrgChart& chart) {
+    for (const auto& label : labels_) {
+        label->SetParent(&chart);
+        label->SetLeft(chart.PanelOffsetX() + label->Left());
+        label->SetTop(chart.PanelOffsetY() + label->Top());
+    }
+}
+
+void TOrgTextsInfo::CopyTexts(TOrgTextsInfo& destination) const {
+    // Index-based: copying a list into itself appends to the list being read.
+    const int count = TextCount();
+    for (int i = 0; i < count; ++i) {
+        const TOrgLabel& source = *TextAt(i);
+        TOrgLabel* copy = destination.AddText(source.Left(), source.Top(), source.Caption());
+        copy->Font().Assign(source.Font());
+        copy->SetTransparentText(source.TransparentText());
+        copy->SetColor(source.Color());
+    }
+}

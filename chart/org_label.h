@@ -11,9 +11,10 @@ class TOrgChart;
 
 enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
-// A free text label on the chart: a caption in its font, sized to its text,
-// positioned in panel coordinates once placed on the chart. BaseHeight is
-// both the unzoomed height and the unzoomed font height of the caption.
+// A free text label on the chart: a caption in its font, sized to its text
+// whenever the caption or the font changes, positioned in panel coordinates
+// once placed on the chart. BaseHeight is both the unzoomed height and the
+// unzoomed font height of the caption (screen pixels, the whole character cell).
 class TOrgLabel : public Element {
 public:
     explicit TOrgLabel(ElementLayer* owner = nullptr);
@@ -39,13 +40,18 @@ public:
     int ScaleByZoom(int n) const;
 
     void Paint(Canvas& canvas) override;
-    // On screen draws on `screen`; during page rendering into the chart's PrintCanvas.
+    // On screen: sets the font's cell height to ScaleByZoom(BaseHeight) (which
+    // re-sizes the label) and draws the caption on `screen` when given (label
+    // coordinates). While the chart renders pages: draws into the chart's
+    // PrintCanvas in page-canvas printer pixels, whatever `screen` is.
     void DrawCaption(Canvas* screen);
 
+    // The chart the label lies on; null before it is placed.
     TOrgChart* Chart() const;
 
 private:
     void AutoSize();
+    void DrawOnPage(TOrgChart& chart, Canvas& page);
 
     QString caption_;
     FontValue font_;

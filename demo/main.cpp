@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <cstdio>
 #include <iterator>
@@ -42,6 +43,9 @@ const char* const kUsage =
     "                        labels and page grid in panel pixels)\n"
     "  --export-pdf FILE     write every page of the page grid as one PDF page\n"
     "  --screenshot FILE     save a picture (PNG) of the main window as shown\n"
+    "  --preview-screenshot FILE\n"
+    "                        open the print preview, save a picture (PNG) of it and\n"
+    "                        close it again (needs a printer, as the preview does)\n"
     "  --print               print all pages as one job on the default printer\n"
     "  --printer NAME        print on the printer NAME instead (with --print)\n"
     "  --no-window           do only the above and exit; needs no display\n"
@@ -79,6 +83,35 @@ bool WriteFile(const QString& path, const QByteArray& data, QString* error) {
     return true;
 }
 
+// Opens the print preview as the preview button does, saves a picture of it
+// once it is up and closes it.
+bool SavePreviewPicture(TVelorinDemoFm& window, const QString& path) {
+    bool saved = false;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* preview = QApplication::activeModalWidget();
+        if (!preview || preview == &window) {
+            return;
+        }
+        poll.stop();
+        seen = true;
+        QApplication::processEvents();
+        saved = preview->grab().save(path, "PNG");
+        preview->close();
+    });
+    poll.start();
+    window.PrintPreviewBtnClick();
+    poll.stop();
+    if (!seen) {
+        Error(QStringLiteral("the print preview did not open, so \"%1\" was not saved").arg(path));
+    } else if (!saved) {
+        Error(QStringLiteral("cannot save the preview picture \"%1\"").arg(path));
+    }
+    return saved;
+}
+
 struct Options {
     QString database;
     std::optional<int> levels;
@@ -86,6 +119,7 @@ struct Options {
     QString layoutFile;
     QString pdfFile;
     QString screenshotFile;
+    QString previewFile;
     bool print = false;
     QString printer;
     bool noWindow = false;
@@ -112,13 +146,16 @@ int main(int argc, char** argv) {
                                        QStringLiteral("FILE"));
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"), QString(),
                                               QStringLiteral("FILE"));
+    const QCommandLineOption previewOption(QStringLiteral("preview-screenshot"), QString(),
+                                           QStringLiteral("FILE"));
     const QCommandLineOption printOption(QStringLiteral("print"));
     const QCommandLineOption printerOption(QStringLiteral("printer"), QString(),
                                            QStringLiteral("NAME"));
     const QCommandLineOption noWindowOption(QStringLiteral("no-window"));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOptions({databaseOption, levelsOption, zoomOption, layoutOption, pdfOption,
-                       screenshotOption, printOption, printerOption, noWindowOption, helpOption});
+                       screenshotOption, previewOption, printOption, printerOption, noWindowOption,
+                       helpOption});
     if (!parser.parse(arguments)) {
         return UsageError(parser.errorText());
     }
@@ -164,6 +201,7 @@ int main(int argc, char** argv) {
     options.layoutFile = parser.value(layoutOption);
     options.pdfFile = parser.value(pdfOption);
     options.screenshotFile = parser.value(screenshotOption);
+    options.previewFile = parser.value(previewOption);
     options.print = parser.isSet(printOption);
     options.printer = parser.value(printerOption);
     options.noWindow = parser.isSet(noWindowOption);
@@ -253,6 +291,9 @@ int main(int argc, char** argv) {
             Error(QStringLiteral("cannot save the screenshot \"%1\"").arg(options.screenshotFile));
             failed = true;
         }
+    }
+    if (!options.previewFile.isEmpty() && !SavePreviewPicture(window, options.previewFile)) {
+        failed = true;
     }
     if (options.print && !window.PrintBtnClick()) {
         failed = true;

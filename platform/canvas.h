@@ -72,6 +72,9 @@ public:
     void StretchDraw(const QRect& target, const QPicture& picture, QSize pictureSize);
 
     bool IsRecording() const { return list_ != nullptr; }
+    // The painter under a painter canvas (null for a recording canvas), for
+    // drawing that the canvas does not offer.
+    QPainter* Painter() const { return painter_; }
 
 private:
     void FillPixels(const QRect& rect, TColor color);

@@ -102,6 +102,9 @@ int TPreviewPrinter::PrinterDpiY() const {
 }
 
 double TPreviewPrinter::PrinterScaleX() const {
+    if (scaleOverrideX_ > 0) {
+        return scaleOverrideX_;
+    }
     const QPrinter* printer = PrinterHandle();
     if (!printer) {
         return kFallbackScale;
@@ -110,6 +113,9 @@ double TPreviewPrinter::PrinterScaleX() const {
 }
 
 double TPreviewPrinter::PrinterScaleY() const {
+    if (scaleOverrideY_ > 0) {
+        return scaleOverrideY_;
+    }
     const QPrinter* printer = PrinterHandle();
     if (!printer) {
         return kFallbackScale;

@@ -41,6 +41,15 @@ public:
     int PageWidthPx() const;       // round-half-even(PrinterPageWidth / PrinterScaleX); 1090
     int PageHeightPx() const;      // round-half-even(PrinterPageHeight / PrinterScaleX); 763
 
+    // Fixed ratios that PrinterScaleX and PrinterScaleY report instead of the
+    // printer's (or the fallback), for checking print geometry at printer
+    // resolutions the machine has no printer for. 0 gives the ratio back to
+    // the printer. Nothing in the product sets them.
+    void SetScaleOverride(double x, double y) {
+        scaleOverrideX_ = x;
+        scaleOverrideY_ = y;
+    }
+
     TPrinterOrientation Orientation() const { return orientation_; }
     void SetOrientation(TPrinterOrientation orientation);
     QString Title;
@@ -64,4 +73,6 @@ private:
     std::vector<const DisplayList*> pages_;
     TPrinterOrientation orientation_ = poLandscape;
     std::unique_ptr<QPrinter> printer_;
+    double scaleOverrideX_ = 0.0;
+    double scaleOverrideY_ = 0.0;
 };

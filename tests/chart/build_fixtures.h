@@ -41,6 +41,15 @@ inline void AddUnit(TDataControl& feed, const QString& code, double level, const
     feed.AddNode(code, code, level, high, type, &info);
 }
 
+// A unit whose box is at least 12 "W"s wide, as the demo's boxes are.
+inline void AddWideUnit(TDataControl& feed, const QString& code, double level, const QString& high,
+                        const QString& type = QStringLiteral("00")) {
+    TOrgBaseDataInfo info;
+    FillDescription(info, code, type == QLatin1String("01"));
+    info.ContentInfo().MinWidthChars = 12;
+    feed.AddNode(code, code, level, high, type, &info);
+}
+
 // Every box on the chart's layer, registered or not.
 inline std::vector<TOrgBase*> AllBoxes(const TOrgChart& chart) {
     std::vector<TOrgBase*> boxes;

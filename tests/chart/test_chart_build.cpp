@@ -250,9 +250,9 @@ private Q_SLOTS:
         TDataControl feed;
         for (const char* root : {"A", "B"}) {
             const QString r = QString::fromLatin1(root);
-            AddUnit(feed, r, 1, QString());
+            AddWideUnit(feed, r, 1, QString());
             for (int i = 1; i <= 3; ++i) {
-                AddUnit(feed, r + QString::number(i), 2, r);
+                AddWideUnit(feed, r + QString::number(i), 2, r);
             }
         }
         chart.BuildChart(&feed, true);

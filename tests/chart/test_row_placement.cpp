@@ -255,7 +255,7 @@ private Q_SLOTS:
 
         TDataControl feed;
         for (int i = 0; i < leaves; ++i) {
-            AddUnit(feed, QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0')), 1, QString());
+            AddWideUnit(feed, QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0')), 1, QString());
         }
         AddPushingSubtree(feed);
         TOrgChart chart;

@@ -4,6 +4,8 @@
 // the test, written through Qt SQL with bound values, and a checksum to prove
 // that reading a file leaves it as it was.
 
+#include "chart/org_base.h"
+#include "chart/org_chart.h"
 #include "platform/message_seam.h"
 
 #include <QCryptographicHash>
@@ -131,6 +133,21 @@ inline QByteArray Checksum(const QString& path) {
         return QByteArrayLiteral("<unreadable>");
     }
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+// The codes of every box in a chart, main and side boxes, sorted.
+inline QStringList ChartCodes(const TOrgChart& chart) {
+    QStringList codes;
+    const TOrgList& boxes = chart.Boxes();
+    for (int i = 0; i < boxes.MainCount(); ++i) {
+        const TOrgBase* box = boxes.MainItem(i);
+        codes << box->DataInfo().GetCode();
+        for (int j = 0; j < box->Children().SideCount(); ++j) {
+            codes << box->Children().SideItem(j)->DataInfo().GetCode();
+        }
+    }
+    codes.sort();
+    return codes;
 }
 
 // Collects every message box instead of showing it, for the object's lifetime.

@@ -1,6 +1,7 @@
 #include "tests/demo/org_fixture.h"
 #include "tests/support/testenv.h"
 
+#include "chart/org_control.h"
 #include "demo/db_table.h"
 #include "demo/velorin_demo_fm.h"
 
@@ -85,6 +86,17 @@ private:
             write(SmallOrg(), {}, org,
                   QStringLiteral("CREATE TABLE SaWonList (PERSON_ID PRIMARY KEY, NAME)"));
             Execute(path, {QStringLiteral("INSERT INTO SaWonList VALUES ('P03', 'Park')")});
+        } else if (name == QLatin1String("damaged")) {
+            write(SmallOrg(), SmallStaff(), org, person);
+            // Garbage over the second page, where the first table's rows live.
+            QFile file(path);
+            file.open(QIODevice::ReadWrite);
+            file.seek(4096);
+            QByteArray garbage(600, '\0');
+            for (int i = 0; i < garbage.size(); ++i) {
+                garbage[i] = static_cast<char>((i * 37 + 11) % 256);
+            }
+            file.write(garbage);
         } else if (name == QLatin1String("LEVEL not a number")) {
             std::vector<Unit> units = SmallOrg();
             units.push_back({"B0000", "Broken", "P01", "00", "second", "A0000"});
@@ -104,6 +116,7 @@ private Q_SLOTS:
         QTest::newRow("text") << "text" << QStringList{"text.db", "is not a database"} << 0;
         QTest::newRow("zero bytes")
             << "zero bytes" << QStringList{"zero bytes.db", "no table \"SaWonList\""} << 0;
+        QTest::newRow("damaged") << "damaged" << QStringList{"damaged.db", "is damaged"} << 0;
         QTest::newRow("folder") << "folder" << QStringList{"folder.db", "is a folder"} << 0;
         QTest::newRow("no org table")
             << "no org table" << QStringList{"no org table.db", "no table \"ORGANIZATION_BASE\""}
@@ -154,6 +167,8 @@ private Q_SLOTS:
             }
             QCOMPARE(fm.Failures(), messages.texts);
             QCOMPARE(fm.LoadedUnits(), unitsRead);
+            // The chart holds the units read before the failure.
+            QCOMPARE(ChartCodes(fm.OrgControl1->Chart()).size(), unitsRead);
             QVERIFY(fm.StatusText->text().contains(fragments.last()));
             // The load cleaned up after itself.
             QVERIFY(QGuiApplication::overrideCursor() == nullptr);

@@ -64,9 +64,10 @@ private Q_SLOTS:
     void helpListsEveryOption() {
         const RunResult run = RunDemo({QStringLiteral("--help")});
         QCOMPARE(run.exitCode, 0);
-        for (const char* option : {"--database FILE", "--levels N", "--zoom PERCENT",
-                                   "--export-layout FILE", "--export-pdf FILE", "--screenshot FILE",
-                                   "--print", "--printer NAME", "--no-window", "--help"}) {
+        for (const char* option :
+             {"--database FILE", "--levels N", "--zoom PERCENT", "--export-layout FILE",
+              "--export-pdf FILE", "--screenshot FILE", "--preview-screenshot FILE", "--print",
+              "--printer NAME", "--no-window", "--help"}) {
             QVERIFY2(run.output.contains(QLatin1String(option)), option);
         }
     }

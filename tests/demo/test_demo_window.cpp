@@ -155,6 +155,14 @@ private Q_SLOTS:
         QCOMPARE(fm.DataSource1()->rowCount(), 7);
         QCOMPARE(Column(fm.DataSource2(), QStringLiteral("PERSON_ID")), QStringList{"P01"});
         QCOMPARE(Cell(fm.DataSource2(), 0, QStringLiteral("NAME")), QStringLiteral("Kim Taeho"));
+        const TOrgChart& chart = fm.OrgControl1->Chart();
+        QCOMPARE(ChartCodes(chart),
+                 (QStringList{"A0000", "A0010", "A1000", "A1100", "A1110", "A2000", "A2100"}));
+        const TOrgBase* lab = chart.Boxes().FindBox(QStringLiteral("A2100"));
+        QVERIFY(lab);
+        QCOMPARE(lab->DataInfo().ContentInfo().Items.LineText(0), QStringLiteral("Lab"));
+        QCOMPARE(lab->DataInfo().ContentInfo().Items.LineText(4), QStringLiteral("NA"));
+        QVERIFY(chart.Boxes().MainItem(0)->DataInfo().ContentInfo().Items.LineCount() == 5);
         QCOMPARE(fm.DataSource1()->record().count(), 6);
         QCOMPARE(fm.DataSource2()->record().count(), 3);
         QVERIFY(fm.StatusText->text().contains(QStringLiteral("7 units")));
@@ -188,6 +196,8 @@ private Q_SLOTS:
         fm.FormShow();
         Choose(fm.ComboBox2, QStringLiteral("3 levels"));
         QCOMPARE(fm.LoadedUnits(), 6);
+        QCOMPARE(ChartCodes(fm.OrgControl1->Chart()),
+                 (QStringList{"A0000", "A0010", "A1000", "A1100", "A2000", "A2100"}));
         QCOMPARE(Column(fm.DataSource1(), QStringLiteral("LEVEL")),
                  (QStringList{"1", "2", "2", "2", "3", "3"}));
         // The walk ended on the last unit read, and its person is shown.
@@ -201,6 +211,7 @@ private Q_SLOTS:
 
         Choose(fm.ComboBox2, QStringLiteral("All levels"));
         QCOMPARE(fm.LoadedUnits(), 7);
+        QCOMPARE(ChartCodes(fm.OrgControl1->Chart()).size(), 7);
         QCOMPARE(fm.DataSource1()->rowCount(), 7);
         QCOMPARE(Column(fm.DataSource2(), QStringLiteral("PERSON_ID")), QStringList{"P06"});
         QVERIFY(!fm.OrgTable().ControlsDisabled());
@@ -240,6 +251,11 @@ private Q_SLOTS:
         QCOMPARE(chosen.OrgControl1->PageControl().ColPages(),
                  byHand.OrgControl1->PageControl().ColPages());
 
+        // A reload builds the chart unzoomed; the chooser keeps its item.
+        Choose(chosen.ComboBox2, QStringLiteral("All levels"));
+        QCOMPARE(chosen.OrgControl1->Chart().ZoomPercent, 100);
+        QCOMPARE(chosen.ZomComboBox->currentText(), QStringLiteral("150%"));
+
         QCOMPARE(messages.texts, QStringList());
     }
 
@@ -268,6 +284,7 @@ private Q_SLOTS:
         TVelorinDemoFm fm(path, true);
         fm.FormShow();
         QCOMPARE(fm.LoadedUnits(), static_cast<int>(units.size()));
+        QCOMPARE(ChartCodes(fm.OrgControl1->Chart()).size(), static_cast<int>(units.size()));
         Choose(fm.ComboBox2, choice);
         QCOMPARE(fm.LoadedUnits(), 0);
         QCOMPARE(fm.OrgControl1->Chart().Boxes().MainCount(), 0);

@@ -1,0 +1,96 @@
+#include "chart/text_measure_cache.h"
+
+#include <QFontMetrics>
+#include <QHash>
+
+#include <deque>
+#include <memory>
+
+namespace {
+
+// What decides a font's metrics: its colour does not.
+struct FontKey {
+    QString name;
+    int height = 0;
+    int pixelsPerInch = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+
+    explicit FontKey(const FontValue& f)
+        : name(f.Name()), height(f.Height()), pixelsPerInch(f.PixelsPerInch()), bold(f.Bold()),
+          italic(f.Italic()), underline(f.Underline()), strikeOut(f.StrikeOut()) {}
+
+    bool Matches(const FontValue& f) const {
+        return height == f.Height() && bold == f.Bold() && italic == f.Italic() &&
+               underline == f.Underline() && strikeOut == f.StrikeOut() &&
+               pixelsPerInch == f.PixelsPerInch() && name == f.Name();
+    }
+};
+
+struct FontEntry {
+    explicit FontEntry(const FontValue& font)
+        : key(font), metrics(font.ToQFont()), height(metrics.ascent() + metrics.descent()) {}
+    FontKey key;
+    QFontMetrics metrics;
+    int height;
+    QHash<QString, int> widths;
+};
+
+// Few fonts are in use at a time; the last one found is tried first.
+constexpr size_t kMaxFonts = 64;
+constexpr qsizetype kMaxTextsPerFont = 100000;
+
+struct Store {
+    std::deque<std::unique_ptr<FontEntry>> fonts;
+    FontEntry* last = nullptr;
+
+    FontEntry& Find(const FontValue& font) {
+        if (last && last->key.Matches(font)) {
+            return *last;
+        }
+        for (const auto& entry : fonts) {
+            if (entry->key.Matches(font)) {
+                last = entry.get();
+                return *last;
+            }
+        }
+        if (fonts.size() >= kMaxFonts) {
+            fonts.pop_front();
+        }
+        fonts.push_back(std::make_unique<FontEntry>(font));
+        last = fonts.back().get();
+        return *last;
+    }
+};
+
+Store& TheStore() {
+    static Store store;
+    return store;
+}
+
+} // namespace
+
+int TextMeasureCache::Width(const FontValue& font, const QString& text) {
+    FontEntry& entry = TheStore().Find(font);
+    const auto it = entry.widths.constFind(text);
+    if (it != entry.widths.constEnd()) {
+        return *it;
+    }
+    if (entry.widths.size() >= kMaxTextsPerFont) {
+        entry.widths.clear();
+    }
+    const int width = entry.metrics.horizontalAdvance(text);
+    entry.widths.insert(text, width);
+    return width;
+}
+
+int TextMeasureCache::Height(const FontValue& font) {
+    return TheStore().Find(font).height;
+}
+
+void TextMeasureCache::Clear() {
+    TheStore().fonts.clear();
+    TheStore().last = nullptr;
+}

@@ -1,0 +1,174 @@
+#include "build_fixtures.h"
+
+#include "chart/data_control.h"
+#include "chart/org_base.h"
+#include "chart/org_chart.h"
+#include "chart/org_data_info.h"
+#include "chart/org_line.h"
+#include "tests/support/testenv.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+#include <QtTest>
+
+#include <vector>
+
+// A small built chart painted offscreen: its connectors must join every
+// parent to its children, with no stray or detached piece.
+
+namespace {
+
+// A unit described as the demo describes one: name, duty and person lines,
+// 12 to 20 "W"s wide and exactly six lines high.
+void AddDemoUnit(TDataControl& feed, const QString& code, double level, const QString& high,
+                 const QString& type = QStringLiteral("00")) {
+    TOrgBaseDataInfo info;
+    info.SetCode(code);
+    info.SetSideBox(type == QLatin1String("01"));
+    TOrgContentInfo& content = info.ContentInfo();
+    TItemStyle* name = content.Items.AddLine(code);
+    name->Font.SetBold(true);
+    name->Font.SetSize(10);
+    name->Alignment = 2;
+    content.Items.AddLine(QStringLiteral(" "));
+    content.Items.AddLine(QStringLiteral("Duty"))->Alignment = 2;
+    content.Items.AddLine(QStringLiteral(" "));
+    content.Items.AddLine(QStringLiteral("Name"))->Alignment = 2;
+    content.MinWidthChars = 12;
+    content.MaxWidthChars = 20;
+    content.MinLines = 6;
+    content.MaxLines = 6;
+    feed.AddNode(code, code, level, high, type, &info);
+}
+
+// The panel area that holds every element, with a margin.
+QRect ChartArea(const TOrgChart& chart) {
+    QRect area;
+    for (const Element* e : chart.Elements()) {
+        if (!e->PaintRect().isEmpty()) {
+            area = area.united(e->PaintRect());
+        }
+    }
+    return area.adjusted(-20, -20, 20, 20);
+}
+
+QImage PaintArea(const TOrgChart& chart, const QRect& area) {
+    QImage img(area.size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.translate(-area.topLeft());
+    chart.PaintElements(p, area);
+    return img;
+}
+
+// Groups of 4-connected inked pixels, in panel coordinates.
+std::vector<std::vector<QPoint>> Components(const QImage& img, QPoint origin) {
+    const int w = img.width();
+    const int h = img.height();
+    std::vector<int> label(static_cast<size_t>(w * h), -1);
+    const auto inked = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && img.pixelColor(x, y) != QColor(Qt::white);
+    };
+    std::vector<std::vector<QPoint>> out;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (!inked(x, y) || label[static_cast<size_t>(y * w + x)] >= 0) {
+                continue;
+            }
+            const int id = static_cast<int>(out.size());
+            out.emplace_back();
+            std::vector<QPoint> stack{QPoint(x, y)};
+            label[static_cast<size_t>(y * w + x)] = id;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                out.back().push_back(p + origin);
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint n = p + d;
+                    if (inked(n.x(), n.y()) && label[static_cast<size_t>(n.y() * w + n.x())] < 0) {
+                        label[static_cast<size_t>(n.y() * w + n.x())] = id;
+                        stack.push_back(n);
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TestConnectorPicture : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { fixtures::HidePrinters(); }
+
+    void everyConnectorJoinsParentAndChildren() {
+        TOrgChart chart;
+        chart.SetupPageArea();
+        TDataControl feed;
+        AddDemoUnit(feed, "R0000", 1, QString());
+        AddDemoUnit(feed, "A0001", 2, "R0000");
+        AddDemoUnit(feed, "A0002", 2, "R0000");
+        AddDemoUnit(feed, "A0003", 2, "R0000");
+        AddDemoUnit(feed, "S0002", 3, "A0002", "01");
+        AddDemoUnit(feed, "S0001", 3, "A0002", "01");
+        chart.BuildChart(&feed, true);
+
+        const QStringList codes{"R0000", "A0001", "A0002", "A0003", "S0001", "S0002"};
+        std::vector<TOrgBase*> boxes;
+        for (const QString& code : codes) {
+            boxes.push_back(fixtures::BoxOf(chart, code));
+            QVERIFY2(boxes.back(), qPrintable(code));
+        }
+        QCOMPARE(chart.LineGroups().GroupCount(), 2);
+
+        const QRect area = ChartArea(chart);
+        const QImage picture = PaintArea(chart, area);
+        const QString file = testenv::artifactDir() + "/connector_picture.png";
+        QVERIFY(picture.save(file));
+
+        // The connectors alone.
+        for (TOrgBase* box : boxes) {
+            box->SetVisible(false);
+        }
+        const auto components = Components(PaintArea(chart, area), area.topLeft());
+        QVERIFY(!components.empty());
+
+        // Which boxes each piece reaches: a pixel on or next to a box's edge.
+        QList<QSet<QString>> reached;
+        for (const auto& component : components) {
+            QSet<QString> touched;
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                const QRect near = boxes[i]->BoundsRect().adjusted(-1, -1, 1, 1);
+                for (const QPoint& p : component) {
+                    if (near.contains(p)) {
+                        touched.insert(codes[static_cast<int>(i)]);
+                        break;
+                    }
+                }
+            }
+            reached << touched;
+        }
+        // Every piece joins a parent to at least one of its children.
+        const QSet<QString> rootFamily{"R0000", "A0001", "A0002", "A0003"};
+        const QSet<QString> sideFamily{"A0002", "S0001", "S0002"};
+        bool rootJoined = false;
+        bool sideJoined = false;
+        for (const QSet<QString>& touched : reached) {
+            const QString what = QStringList(touched.values()).join(',');
+            QVERIFY2(touched.size() >= 2, qPrintable("a piece reaching only " + what));
+            QVERIFY2(rootFamily.contains(touched) || sideFamily.contains(touched),
+                     qPrintable("a piece across families: " + what));
+            rootJoined = rootJoined || touched == rootFamily;
+            sideJoined = sideJoined || touched == sideFamily;
+        }
+        QVERIFY2(rootJoined, "the root's connector does not reach all three children");
+        QVERIFY2(sideJoined, "the side connector does not join the box to both side boxes");
+    }
+};
+
+VELORIN_TEST_MAIN(TestConnectorPicture)
+#include "test_connector_picture.moc"

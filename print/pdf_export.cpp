@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <vector>
+
 namespace {
 
 // Whether the chart's page pictures are those of its current page grid and paper.
@@ -26,27 +28,23 @@ bool PagesFitGrid(const TOrgChart& chart) {
     return true;
 }
 
-void SetError(QString* error, const QString& text) {
+bool Fail(QString* error, const QString& text) {
     if (error) {
         *error = text;
     }
+    return false;
 }
 
-} // namespace
-
-bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error) {
-    if (!PagesFitGrid(chart)) {
-        chart.RenderPages();
+// One PDF page per picture. At `dpi` the pictures' printer pixels are the
+// PDF's device pixels one to one, so each page is the picture's size.
+bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, const QString& path,
+              QString* error) {
+    if (pages.empty()) {
+        return Fail(error, QStringLiteral("There are no pages to save."));
     }
-    const auto& pages = chart.PagePictures();
-    const TPreviewPrinter& printer = chart.PrinterModel();
-    // One PDF page is one printable page: at the printer's resolution a page
-    // picture's pixels are the PDF page's device pixels, one to one.
-    const int dpi = printer.PrinterDpiX();
-    const QSize pagePixels(printer.PrinterPageWidth(), printer.PrinterPageHeight());
-    const QPageSize pageSize(
-        QSizeF(double(pagePixels.width()) / dpi, double(pagePixels.height()) / dpi),
-        QPageSize::Inch, QString(), QPageSize::ExactMatch);
+    const QSize pixels = pages.front()->Size();
+    const QPageSize pageSize(QSizeF(double(pixels.width()) / dpi, double(pixels.height()) / dpi),
+                             QPageSize::Inch, QString(), QPageSize::ExactMatch);
 
     QPdfWriter writer(path);
     writer.setCreator(QStringLiteral("Velorin"));
@@ -56,22 +54,40 @@ bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error) {
 
     QPainter painter;
     if (!painter.begin(&writer)) {
-        SetError(error, QStringLiteral("cannot write %1").arg(path));
-        return false;
+        return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
     }
     bool first = true;
-    for (const auto& page : pages) {
+    for (const DisplayList* page : pages) {
         if (!first && !writer.newPage()) {
             painter.end();
-            SetError(error, QStringLiteral("cannot add a page to %1").arg(path));
-            return false;
+            return Fail(error, QStringLiteral("Cannot add a page to %1.").arg(path));
         }
         first = false;
-        page.second->Replay(painter);
+        page->Replay(painter);
     }
     if (!painter.end()) {
-        SetError(error, QStringLiteral("cannot finish %1").arg(path));
-        return false;
+        return Fail(error, QStringLiteral("Cannot finish %1.").arg(path));
     }
     return true;
+}
+
+} // namespace
+
+bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error) {
+    if (!PagesFitGrid(chart)) {
+        chart.RenderPages();
+    }
+    std::vector<const DisplayList*> pages;
+    for (const auto& page : chart.PagePictures()) {
+        pages.push_back(page.second.get());
+    }
+    return WritePdf(pages, chart.PrinterModel().PrinterDpiX(), path, error);
+}
+
+bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path, QString* error) {
+    std::vector<const DisplayList*> pages;
+    for (int i = 0; i < store.PageCount(); ++i) {
+        pages.push_back(&store.PageAt(i));
+    }
+    return WritePdf(pages, store.PrinterDpiX(), path, error);
 }

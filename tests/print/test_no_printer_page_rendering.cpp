@@ -1,4 +1,6 @@
+#include "chart/org_base.h"
 #include "chart/org_chart.h"
+#include "chart/org_label.h"
 #include "chart/org_line.h"
 #include "chart/org_line_group.h"
 #include "chart/rounding.h"
@@ -13,6 +15,8 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QtTest>
+
+#include <stdexcept>
 
 // Page rendering on a machine without printers: the printer model's fixed
 // page of 6758 x 4732 printer pixels and ratio 6.2 apply, so every number
@@ -43,6 +47,45 @@ struct Chart {
     }
     TOrgChart chart;
 };
+
+// A box at `at` (screen pixels from the page area's corner) with text lines
+// in "굴림" 9 pt; a main box joins the chart's registry, a side box its parent.
+TOrgBase* Box(TOrgChart& chart, QPoint at, const QStringList& lines, TOrgBase* sideOf = nullptr) {
+    auto* box = new TOrgBase(&chart);
+    TOrgBaseDataInfo d;
+    d.SetCode(lines.value(0));
+    d.SetSideBox(sideOf != nullptr);
+    d.ContentInfo().Font.SetName(QStringLiteral("굴림"));
+    d.ContentInfo().Font.SetSize(9);
+    for (const QString& text : lines) {
+        d.ContentInfo().Items.AddLine(text);
+    }
+    box->PlaceAt(chart.PanelOffsetX() + at.x(), chart.PanelOffsetY() + at.y());
+    box->AssignDataInfo(d);
+    box->SaveBase();
+    if (sideOf) {
+        sideOf->AddChild(box);
+    } else {
+        chart.Boxes().Add(box);
+    }
+    return box;
+}
+
+// Where an element's panel rectangle lands on the grid picture without a
+// printer (ratio 6.2), give or take a pixel of rounding.
+QRect Printed(const TOrgChart& chart, const QRect& panel) {
+    const QRect r = panel.translated(-chart.PanelOffsetX(), -chart.PanelOffsetY());
+    return QRect(qRound(r.x() * 6.2), qRound(r.y() * 6.2), qRound(r.width() * 6.2),
+                 qRound(r.height() * 6.2));
+}
+
+int CommandsMeeting(const DisplayList& page, const QRect& area) {
+    int n = 0;
+    for (const DisplayList::Command& c : page.Commands()) {
+        n += !page_ink::IsBackground(page, c) && c.bounds.intersects(area) ? 1 : 0;
+    }
+    return n;
+}
 
 QImage Rasterise(const DisplayList& page) {
     QImage image(page.Size(), QImage::Format_Grayscale8);
@@ -77,6 +120,9 @@ private Q_SLOTS:
     void pdfHasOnePrinterPagePerGridPage();
     void pdfPageCarriesOnlyItsOwnDrawing();
     void pdfToAnUnwritablePathFails();
+    void pdfKeepsTextAsText();
+    void sideBoxesOfAHiddenBoxStayOffPaper();
+    void screenModeComesBackAfterAFailure();
 };
 
 void TestNoPrinterPageRendering::pagesInRowMajorOrder() {
@@ -247,6 +293,59 @@ void TestNoPrinterPageRendering::pdfToAnUnwritablePathFails() {
     QString error;
     QVERIFY(!SavePagesAsPdf(c.chart, QStringLiteral("/nonexistent/folder/chart.pdf"), &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestNoPrinterPageRendering::pdfKeepsTextAsText() {
+    Chart c(1, 1);
+    Box(c.chart, QPoint(100, 100), {QStringLiteral("기획팀"), QStringLiteral("Planning")});
+    TOrgLabel* title = c.chart.TextsInfo().AddText(300, 40, QStringLiteral("조직도 2026"));
+    title->Font().SetName(QStringLiteral("굴림"));
+    title->Font().SetSize(14);
+    c.chart.TextsInfo().PlaceOnPanel(c.chart);
+    title->SaveBase();
+
+    const QString path = QDir(testenv::artifactDir()).filePath("korean-text.pdf");
+    QString error;
+    QVERIFY2(SavePagesAsPdf(c.chart, path, &error), qPrintable(error));
+    const QString text = printed::text(path, 1);
+    QVERIFY2(text.contains(QStringLiteral("기획팀")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Planning")), qPrintable(text));
+    // Words only: the Korean face's space glyph does not map back to a space.
+    QVERIFY2(text.contains(QStringLiteral("조직도")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("2026")), qPrintable(text));
+}
+
+void TestNoPrinterPageRendering::sideBoxesOfAHiddenBoxStayOffPaper() {
+    Chart c(1, 1);
+    TOrgBase* shown = Box(c.chart, QPoint(100, 100), {QStringLiteral("A")});
+    TOrgBase* shownSide = Box(c.chart, QPoint(250, 100), {QStringLiteral("A1")}, shown);
+    TOrgBase* hidden = Box(c.chart, QPoint(100, 400), {QStringLiteral("B")});
+    TOrgBase* hiddenSide = Box(c.chart, QPoint(250, 400), {QStringLiteral("B1")}, hidden);
+    hidden->SetVisible(false);
+    QVERIFY(hiddenSide->Visible());
+
+    c.chart.RenderPages();
+    const DisplayList& page = *c.chart.PagePictures()[0].second;
+    QVERIFY(CommandsMeeting(page, Printed(c.chart, shown->BoundsRect())) > 0);
+    QVERIFY(CommandsMeeting(page, Printed(c.chart, shownSide->BoundsRect())) > 0);
+    QCOMPARE(CommandsMeeting(page, Printed(c.chart, hidden->BoundsRect())), 0);
+    QCOMPARE(CommandsMeeting(page, Printed(c.chart, hiddenSide->BoundsRect())), 0);
+}
+
+void TestNoPrinterPageRendering::screenModeComesBackAfterAFailure() {
+    Chart c(1, 1);
+    Box(c.chart, QPoint(100, 100), {QStringLiteral("A")});
+    bool drawnForPrint = false;
+    c.chart.OnOrgDrawing = [&](TOrgBase*, TOrgBaseDataInfo&) {
+        if (!c.chart.PaintToScreen) {
+            drawnForPrint = c.chart.PrintCanvas != nullptr;
+            throw std::runtime_error("the host failed to supply the lines");
+        }
+    };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, c.chart.RenderPages());
+    QVERIFY(drawnForPrint);
+    QVERIFY(c.chart.PaintToScreen);
+    QVERIFY(c.chart.PrintCanvas == nullptr);
 }
 
 VELORIN_TEST_MAIN(TestNoPrinterPageRendering)

@@ -1,12 +1,16 @@
 #include "chart/org_chart.h"
+#include "chart/org_control.h"
 #include "chart/org_line.h"
 #include "chart/org_line_group.h"
 #include "platform/display_list.h"
+#include "print/preview_form.h"
 #include "tests/support/page_ink.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/testenv.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QTimer>
 #include <QtTest>
 
 // Printing a chart through the PDF print queue: one job, one sheet per page.
@@ -15,6 +19,7 @@ class TestPrintChart : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY(TPreviewPrinter::PrinterInstalled()); }
     void printsEveryPageAsOneJob();
+    void previewOpensModallyOverFreshPages();
 };
 
 void TestPrintChart::printsEveryPageAsOneJob() {
@@ -52,6 +57,36 @@ void TestPrintChart::printsEveryPageAsOneJob() {
         QVERIFY(qAbs(found.center().x() - expected.center().x()) <= 1.5);
         QVERIFY(qAbs(found.center().y() - expected.center().y()) <= 1.5);
     }
+}
+
+void TestPrintChart::previewOpensModallyOverFreshPages() {
+    TOrgControl control(nullptr, true);
+    control.PageControl().SetColPages(3);
+    control.PageControl().SetRowPages(2);
+    QString title;
+    QString pageText;
+    bool modal = false;
+    int sheets = 0;
+    // The preview runs modally: answer it from inside its own event loop.
+    QTimer::singleShot(0, [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (auto* form = dynamic_cast<TPreviewForm*>(window)) {
+            title = form->windowTitle();
+            pageText = form->CurPageLabel()->text();
+            modal = form->isModal();
+            sheets = int(form->Sheets.size());
+        }
+        if (window) {
+            window->close();
+        }
+    });
+    QVERIFY(control.ShowPreview());
+    QCOMPARE(title, QStringLiteral("Velorin Preview"));
+    QCOMPARE(pageText, QStringLiteral("Page 1 of 6"));
+    QVERIFY(modal);
+    QCOMPARE(sheets, 6);
+    QCOMPARE(control.Chart().PrinterModel().PageCount(), 6);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
 VELORIN_TEST_MAIN(TestPrintChart)

@@ -115,6 +115,7 @@ void TestNoPrinterPreview::opensFittedToThePageHeight() {
     Store store(6);
     Preview p(store, 2, 3);
     TPreviewForm& f = p.form;
+    f.grab().save(testenv::artifactDir() + QStringLiteral("/preview-window.png"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Velorin Preview"));
     QCOMPARE(f.CurPageLabel()->text(), QStringLiteral("Page 1 of 6"));
     QCOMPARE(f.ZoomBox()->currentText(), QStringLiteral("Fit To Page"));

@@ -98,7 +98,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("zoom");
         QTest::addColumn<int>("w");
         QTest::addColumn<int>("e");
+        QTest::newRow("50 %: 1.5 -> 1, 0.5 -> 0 raised to 1") << 50 << 1 << 1;
         QTest::newRow("100 %") << 100 << 3 << 1;
+        QTest::newRow("200 %") << 200 << 6 << 2;
     }
     void dropHeadFollowsTheZoom() {
         QFETCH(int, zoom);

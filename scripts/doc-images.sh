@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Makes the pictures of the README with the program itself: the main window,
+# the print preview and the first page of the exported PDF, all from the
+# sample organisation, into docs/. Needs a printer for the preview (the test
+# setup's PDF queue will do: scripts/cups-queue.sh).
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+demo="$repo/build/demo/velorin-demo"
+docs="$repo/docs"
+
+ninja -C "$repo/build" -j 2 velorin-demo >/dev/null
+mkdir -p "$docs"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+export FONTCONFIG_FILE="$repo/fonts/fonts.conf"
+"$demo" --no-window --screenshot "$docs/main-window.png" \
+    --export-pdf "$work/chart.pdf" --preview-screenshot "$docs/preview.png"
+pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$work/chart.pdf" "$docs/chart-page"
+echo "Wrote $docs/main-window.png, $docs/preview.png and $docs/chart-page.png."

@@ -1,9 +1,13 @@
+#include "chart/code_ranks.h"
 #include "chart/data_control.h"
 #include "chart/org_base.h"
 #include "chart/org_chart.h"
 #include "chart/org_line.h"
 #include "chart/org_record.h"
+#include "chart/registry_geometry.h"
 #include "chart/rounding.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
@@ -19,23 +23,6 @@ constexpr int kStartRow = 4;
 constexpr int kBoxReserve = 80; // the default box width, kept free right of the start
 constexpr int kLevelGap = 16;   // between boxes placed side by side on a level row
 
-using Keyed = std::pair<QString, std::unique_ptr<TMOrgRecord>>;
-using KeyedList = std::vector<Keyed>;
-
-void SortKeyed(KeyedList& list) {
-    std::sort(list.begin(), list.end(),
-              [](const Keyed& a, const Keyed& b) { return CompareCodes(a.first, b.first) < 0; });
-}
-
-int FindFirst(const KeyedList& list, const QString& key) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (CompareCodes(list[i].first, key) == 0) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
 std::unique_ptr<TMOrgRecord> MakeRecord(const TOrgDataInfo& node, const QString& highCode,
                                         int childCount) {
     auto r = std::make_unique<TMOrgRecord>();
@@ -49,35 +36,150 @@ std::unique_ptr<TMOrgRecord> MakeRecord(const TOrgDataInfo& node, const QString&
     return r;
 }
 
-// The working lists of one build.
+// One entry of a working list: its key, the key's rank among the list's keys
+// (CompareCodes order), the rank of the record's own code key (for looking
+// the record's code up) and the record.
+struct Entry {
+    QString key;
+    int rank = -1;
+    int codeRank = -1;
+    std::unique_ptr<TMOrgRecord> record;
+};
+using EntryList = std::vector<Entry>;
+
+// Sorts by key. Ranks compare as the keys do, so the order is the one a
+// sort by collating the keys gives.
+void SortByRank(EntryList& list) {
+    std::sort(list.begin(), list.end(),
+              [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
+}
+
+// For each rank, the index of the first entry with that key; -1 for none.
+std::vector<int> FirstIndexByRank(const EntryList& list, int rankCount) {
+    std::vector<int> first(static_cast<size_t>(rankCount), -1);
+    for (size_t i = 0; i < list.size(); ++i) {
+        int& f = first[static_cast<size_t>(list[i].rank)];
+        if (f < 0) {
+            f = static_cast<int>(i);
+        }
+    }
+    return first;
+}
+
+// The working lists of one build, with indexes that find in one step what a
+// search from the start of a list would find first.
 struct BuildLists {
-    KeyedList byParent;
-    KeyedList byLevel;
-    KeyedList byCode;
+    EntryList byParent; // key: the trimmed parent code
+    EntryList byLevel;  // key: level and code
+    EntryList byCode;   // key: the code; insertion order
     std::vector<QString> levelKeys;
 
-    // The state record of a code, shared by all levels.
-    TMOrgRecord* State(const QString& code) const {
-        const int i = FindFirst(byCode, CodeKeyText(code));
-        return i < 0 ? nullptr : byCode[static_cast<size_t>(i)].second.get();
+    CodeRanks codeKeys; // ranks of every code key and parent key
+    std::vector<int> firstByParent;
+    std::vector<int> firstByCode;
+
+    // The state record of a code (given by the rank of its key), shared by all levels.
+    TMOrgRecord* State(int codeRank) const {
+        const int i = codeRank < 0 ? -1 : firstByCode[static_cast<size_t>(codeRank)];
+        return i < 0 ? nullptr : byCode[static_cast<size_t>(i)].record.get();
     }
 
     // The children of `code` in the by-parent list: the run of entries from
     // the first with an equal key whose parent code equals `code` exactly.
-    template <typename F> void ForEachChild(const QString& code, F&& visit) const {
-        const int first = FindFirst(byParent, CodeKeyText(code));
+    template <typename F> void ForEachChild(const QString& code, int codeRank, F&& visit) const {
+        const int first = codeRank < 0 ? -1 : firstByParent[static_cast<size_t>(codeRank)];
         if (first < 0) {
             return;
         }
         for (size_t i = static_cast<size_t>(first); i < byParent.size(); ++i) {
-            TMOrgRecord* child = byParent[i].second.get();
-            if (child->HighCode != code) {
+            const Entry& child = byParent[i];
+            if (child.record->HighCode != code) {
                 break;
             }
-            visit(*child);
+            visit(child);
         }
     }
+
+    void Fill(const TDataControl& feed);
 };
+
+void BuildLists::Fill(const TDataControl& feed) {
+    const int count = feed.NodeCount();
+    const size_t n = static_cast<size_t>(count);
+    std::vector<QString> trimmedParents(n);
+    std::vector<QString> keyTexts;
+    keyTexts.reserve(2 * n);
+    for (size_t i = 0; i < n; ++i) {
+        const TOrgDataInfo& node = feed.NodeRef(static_cast<int>(i));
+        trimmedParents[i] = TrimCode(node.HighCode);
+        keyTexts.push_back(CodeKeyText(node.Code));
+        keyTexts.push_back(CodeKeyText(trimmedParents[i]));
+    }
+    codeKeys.Assign(keyTexts);
+
+    // First pass: the by-parent list and the distinct levels.
+    QSet<QString> seenLevelKeys;
+    byParent.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const TOrgDataInfo& node = feed.NodeRef(static_cast<int>(i));
+        Entry e;
+        e.key = keyTexts[2 * i + 1];
+        e.rank = codeKeys.Rank(e.key);
+        e.codeRank = codeKeys.Rank(keyTexts[2 * i]);
+        e.record = MakeRecord(node, trimmedParents[i], 0);
+        byParent.push_back(std::move(e));
+        const QString levelKey = LevelKey(node.Level);
+        if (!seenLevelKeys.contains(levelKey)) {
+            seenLevelKeys.insert(levelKey);
+            const bool known =
+                std::any_of(levelKeys.begin(), levelKeys.end(),
+                            [&](const QString& k) { return CompareCodes(k, levelKey) == 0; });
+            if (!known) {
+                levelKeys.push_back(levelKey);
+            }
+        }
+    }
+    std::sort(levelKeys.begin(), levelKeys.end(),
+              [](const QString& a, const QString& b) { return CompareCodes(a, b) < 0; });
+    SortByRank(byParent);
+    firstByParent = FirstIndexByRank(byParent, codeKeys.RankCount());
+
+    // Second pass: the by-level list with each node's number of children.
+    std::vector<QString> levelTexts;
+    levelTexts.reserve(n);
+    byLevel.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const TOrgDataInfo& node = feed.NodeRef(static_cast<int>(i));
+        Entry e;
+        e.codeRank = codeKeys.Rank(keyTexts[2 * i]);
+        int children = 0;
+        ForEachChild(node.Code, e.codeRank, [&](const Entry&) { ++children; });
+        e.key = ByLevelKey(node.Level, node.Code);
+        e.record = MakeRecord(node, node.HighCode, children);
+        levelTexts.push_back(e.key);
+        byLevel.push_back(std::move(e));
+    }
+
+    // The placement state of every node, in feed order.
+    byCode.reserve(n);
+    for (const Entry& e : byLevel) {
+        Entry state;
+        state.record = std::make_unique<TMOrgRecord>(*e.record);
+        state.record->Placed = false;
+        state.record->Box = nullptr;
+        state.key = CodeKeyText(state.record->Code);
+        state.rank = e.codeRank;
+        state.codeRank = e.codeRank;
+        byCode.push_back(std::move(state));
+    }
+    firstByCode = FirstIndexByRank(byCode, codeKeys.RankCount());
+
+    const CodeRanks levelRanks(levelTexts);
+    for (Entry& e : byLevel) {
+        e.rank = levelRanks.Rank(e.key);
+    }
+    SortByRank(byLevel);
+}
 
 } // namespace
 
@@ -91,6 +193,10 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
     originHeld_ = true;
 
     const auto cleanUp = [&] {
+        if (buildGeometry_) {
+            buildGeometry_->Flush();
+            buildGeometry_.reset();
+        }
         originHeld_ = false;
         AdoptStrayBoxes(made);
         SetUpdatesSuspended(wasSuspended);
@@ -115,37 +221,13 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
         int rightEdge = start.x() + kBoxReserve;
 
         if (useFeed && feed) {
-            const int count = feed->NodeCount();
-            for (int i = 0; i < count; ++i) {
-                const TOrgDataInfo& node = feed->NodeRef(i);
-                const QString high = TrimCode(node.HighCode);
-                lists.byParent.emplace_back(CodeKeyText(high), MakeRecord(node, high, 0));
-                const QString levelKey = LevelKey(node.Level);
-                const bool known =
-                    std::any_of(lists.levelKeys.begin(), lists.levelKeys.end(),
-                                [&](const QString& k) { return CompareCodes(k, levelKey) == 0; });
-                if (!known) {
-                    lists.levelKeys.push_back(levelKey);
-                }
+            lists.Fill(*feed);
+            std::vector<QString> boxCodes;
+            boxCodes.reserve(static_cast<size_t>(feed->NodeCount()));
+            for (int i = 0; i < feed->NodeCount(); ++i) {
+                boxCodes.push_back(feed->NodeRef(i).DataInfo->GetCode());
             }
-            std::sort(lists.levelKeys.begin(), lists.levelKeys.end(),
-                      [](const QString& a, const QString& b) { return CompareCodes(a, b) < 0; });
-            SortKeyed(lists.byParent);
-
-            for (int i = 0; i < count; ++i) {
-                const TOrgDataInfo& node = feed->NodeRef(i);
-                int children = 0;
-                lists.ForEachChild(node.Code, [&](const TMOrgRecord&) { ++children; });
-                lists.byLevel.emplace_back(ByLevelKey(node.Level, node.Code),
-                                           MakeRecord(node, node.HighCode, children));
-            }
-            for (const Keyed& e : lists.byLevel) {
-                auto copy = std::make_unique<TMOrgRecord>(*e.second);
-                copy->Placed = false;
-                copy->Box = nullptr;
-                lists.byCode.emplace_back(CodeKeyText(copy->Code), std::move(copy));
-            }
-            SortKeyed(lists.byLevel);
+            buildGeometry_ = std::make_unique<RegistryGeometry>(Boxes(), std::move(boxCodes));
         }
 
         for (const QString& key : lists.levelKeys) {
@@ -155,14 +237,15 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
             }
             const int y = GridPoint(20, level + 4).y();
             size_t i = 0;
-            while (i < lists.byLevel.size() && !(lists.byLevel[i].second->Level == level)) {
+            while (i < lists.byLevel.size() && !(lists.byLevel[i].record->Level == level)) {
                 ++i;
             }
-            for (; i < lists.byLevel.size() && lists.byLevel[i].second->Level == level; ++i) {
-                const TMOrgRecord& r = *lists.byLevel[i].second;
+            for (; i < lists.byLevel.size() && lists.byLevel[i].record->Level == level; ++i) {
+                const Entry& entry = lists.byLevel[i];
+                const TMOrgRecord& r = *entry.record;
                 TOrgLineGroup group;
                 TOrgList fresh;
-                TMOrgRecord* state = lists.State(r.Code);
+                TMOrgRecord* state = lists.State(entry.codeRank);
                 if (r.ChildCount > 0) {
                     TOrgBase* parent = nullptr;
                     bool created = false;
@@ -176,8 +259,9 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
                         parent = state->Box;
                     }
                     group.AddMember(parent);
-                    lists.ForEachChild(r.Code, [&](const TMOrgRecord& c) {
-                        TMOrgRecord* childState = lists.State(c.Code);
+                    lists.ForEachChild(r.Code, entry.codeRank, [&](const Entry& e) {
+                        const TMOrgRecord& c = *e.record;
+                        TMOrgRecord* childState = lists.State(e.codeRank);
                         if (childState->Placed) {
                             return;
                         }
@@ -217,6 +301,11 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
             }
         }
 
+        // Every box stands where the rows put it before anything else looks.
+        if (buildGeometry_) {
+            buildGeometry_->Flush();
+            buildGeometry_.reset();
+        }
         if (feed && feed->ShowAll) {
             RouteConnectors(true);
         }
@@ -266,6 +355,9 @@ void TOrgChart::ClearChart() {
 void TOrgChart::AddMainBoxes(const TOrgList& list) {
     for (const auto& e : list.MainList()) {
         Boxes().Add(e.second);
+        if (buildGeometry_) {
+            buildGeometry_->Append(e.second);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "chart/org_chart.h"
 
 #include "chart/org_base.h"
+#include "chart/registry_geometry.h"
 
 const char* const kNoPrinterPrintMessage = "설정된 프린터가 없으면 출력을 하실수 없습니다!";
 const char* const kNoPrinterPreviewMessage = "설정된 프린터가 없으면 미리보기를 하실수 없습니다!";

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class RegistryGeometry;
 class TDataControl;
 class TOrgBase;
 class TOrgBaseDataInfo;
@@ -199,6 +200,8 @@ private:
     // runs, and asking the printer for every box would dominate the build.
     bool originHeld_ = false;
     QPoint heldOrigin_;
+    // The registry's packed geometry while a build pushes boxes aside.
+    std::unique_ptr<RegistryGeometry> buildGeometry_;
     PageAreaLayout pageArea_;
     PageOutlineGrid outline_;
     bool busyVisible_ = false;

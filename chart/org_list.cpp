@@ -25,6 +25,10 @@ int CompareCodes(const QString& a, const QString& b) {
     return Collator().compare(a, b);
 }
 
+const QCollator& CodeCollator() {
+    return Collator();
+}
+
 void TOrgList::Add(TOrgBase* box) {
     Entry entry{box->DataInfo().GetCode(), box};
     if (box->DataInfo().SideBox()) {

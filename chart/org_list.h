@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+class QCollator;
 class TOrgBase;
 
 // Two code-keyed lists of boxes: ordinary boxes in the main list, side boxes
@@ -48,3 +49,5 @@ private:
 
 // Case-insensitive comparison of codes in the user's locale collation: <0, 0, >0.
 int CompareCodes(const QString& a, const QString& b);
+// The collator behind CompareCodes.
+const QCollator& CodeCollator();

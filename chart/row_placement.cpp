@@ -1,10 +1,9 @@
 #include "chart/org_base.h"
 #include "chart/org_chart.h"
+#include "chart/registry_geometry.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -30,100 +29,51 @@ RowSpan SpanOfRow(const TOrgBase& parent, const TOrgList& children) {
     return span;
 }
 
-bool Between(int v, int low, int high) {
-    return v >= low && v <= high;
-}
-
 } // namespace
 
 void TOrgChart::MakeRoomForRow(TOrgBase* parent, TOrgList& children) {
+    // During a build the registry's mirror is kept from row to row; at any
+    // other time a mirror is made for this one row.
+    std::unique_ptr<RegistryGeometry> local;
+    RegistryGeometry* geometry = buildGeometry_.get();
+    if (geometry && !geometry->Mirrors(Boxes())) {
+        geometry->Flush();
+        buildGeometry_ = std::make_unique<RegistryGeometry>(Boxes());
+        geometry = buildGeometry_.get();
+    }
+    if (!geometry) {
+        local = std::make_unique<RegistryGeometry>(Boxes());
+        geometry = local.get();
+    }
+    geometry->FlushBox(parent);
+
     children.Sort();
     const RowSpan span = SpanOfRow(*parent, children);
-    const int rLeft = span.left;
-    const int rRight = span.right;
-    const int rTop = parent->Top();
-    // The rectangle reaches down past every box of the chart, so that what
-    // is pushed does not depend on how tall the page grid happens to be.
-    int rBottom = PageArea().pagePanel.height();
+    RowArea area;
+    area.left = span.left;
+    area.right = span.right;
+    area.top = parent->Top();
+    // The area reaches down past every box of the chart, so that what is
+    // pushed does not depend on how tall the page grid happens to be.
+    area.bottom = std::max(PageArea().pagePanel.height(), geometry->LowestBottom());
     for (int i = 0; i < children.MainCount(); ++i) {
         const TOrgBase* c = children.MainItem(i);
-        rBottom = std::max(rBottom, c->Top() + c->Height());
+        area.bottom = std::max(area.bottom, c->Top() + c->Height());
     }
-    for (int i = 0; i < Boxes().MainCount(); ++i) {
-        const TOrgBase* x = Boxes().MainItem(i);
-        rBottom = std::max(rBottom, x->Top() + x->Height());
-    }
-    const int middle = rLeft + (rRight - rLeft) / 2;
+    area.middle = area.left + (area.right - area.left) / 2;
 
     TOrgList ancestors;
     ParentAncestors(parent, ancestors);
-    const QString parentCode = parent->DataInfo().GetCode();
-    const auto moves = [&](const TOrgBase* x) {
-        return x->Visible() && !ancestors.FindBox(x->DataInfo().GetCode()) &&
-               x->DataInfo().GetCode() != parentCode;
-    };
-
-    // Survey the boxes that stand in the row's way. The extremes start beyond
-    // any coordinate a box can have.
-    bool pushRight = false;
-    bool pushLeft = false;
-    int leftmost = INT_MAX;
-    int rightmost = INT_MIN;
-    for (int i = 0; i < Boxes().MainCount(); ++i) {
-        const TOrgBase* x = Boxes().MainItem(i);
-        if (!moves(x)) {
-            continue;
-        }
-        const int l = x->Left();
-        const int r = l + x->Width();
-        const int t = x->Top();
-        const int b = t + x->Height();
-        const bool corner = (Between(l, rLeft, rRight) || Between(r, rLeft, rRight)) &&
-                            (Between(t, rTop, rBottom) || Between(b, rTop, rBottom));
-        if (!corner) {
-            continue;
-        }
-        if (l >= middle) {
-            pushRight = true;
-            leftmost = std::min(leftmost, l);
-        } else {
-            pushLeft = true;
-            rightmost = std::max(rightmost, r);
-        }
-    }
-    if (!pushRight && !pushLeft) {
-        return;
-    }
-
-    std::vector<TOrgBase*> rightMovers;
-    std::vector<TOrgBase*> leftMovers;
-    for (int i = 0; i < Boxes().MainCount(); ++i) {
-        TOrgBase* x = Boxes().MainItem(i);
-        if (!moves(x)) {
-            continue;
-        }
-        if (pushRight && x->Left() >= middle) {
-            rightMovers.push_back(x);
-            leftmost = std::min(leftmost, x->Left());
-        } else if (pushLeft && x->Left() < middle) {
-            leftMovers.push_back(x);
-        }
-    }
-    if (pushRight) {
-        const int d = std::abs(rRight + kRowGap - leftmost);
-        for (TOrgBase* x : rightMovers) {
-            x->SetLeft(x->Left() + d);
-        }
-    }
-    if (pushLeft) {
-        const int e = std::abs(rLeft - kRowGap - rightmost);
-        for (TOrgBase* x : leftMovers) {
-            x->SetLeft(x->Left() - e);
-        }
+    geometry->Push(area, ancestors, parent->DataInfo().GetCode());
+    if (local) {
+        local->Flush();
     }
 }
 
 RowPlacement TOrgChart::PlaceChildrenRow(TOrgBase* parent, TOrgList& children) {
+    if (buildGeometry_) {
+        buildGeometry_->FlushBox(parent);
+    }
     RowPlacement row;
     row.top = parent->Top() + parent->Height() + kRowOffset;
     children.Sort();

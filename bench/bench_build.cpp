@@ -1,0 +1,102 @@
+// Builds generated organisations of 1,000, 10,000 and 100,000 units and
+// prints the build time and the memory the chart holds per unit.
+// Usage: bench_build [units ...]
+#include "bench/org_generator.h"
+#include "chart/data_control.h"
+#include "chart/org_chart.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Resident memory of the process, bytes.
+long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Highest resident memory since the last ResetPeak, bytes.
+long PeakBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            long kib = 0;
+            status >> kib;
+            return kib * 1024;
+        }
+    }
+    return 0;
+}
+
+void ResetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+void Run(int units) {
+    TDataControl feed;
+    OrgGenerator generator(20240601u + static_cast<unsigned>(units));
+    generator.Fill(feed, units);
+
+    malloc_trim(0);
+    const long before = ResidentBytes();
+    ResetPeak();
+    auto chart = std::make_unique<TOrgChart>();
+    chart->SetupPageArea();
+    const auto start = std::chrono::steady_clock::now();
+    chart->BuildChart(&feed, true);
+    const auto end = std::chrono::steady_clock::now();
+    malloc_trim(0);
+    const long held = ResidentBytes() - before;
+    const long peak = PeakBytes() - before;
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    int lines = 0;
+    for (int g = 0; g < chart->LineGroups().GroupCount(); ++g) {
+        lines += chart->LineGroups().GroupAt(g)->LineCount();
+    }
+    std::printf("%7d units  depth %2d  %5d side  %6d parents  %7d segments  build %8.3f s"
+                "  %7.2f us/unit"
+                "  held %6.0f B/unit  peak %6.0f B/unit  pages %dx%d\n",
+                units, generator.Depth(), generator.SideUnits(), chart->LineGroups().GroupCount(),
+                lines, seconds, seconds * 1e6 / units, double(held) / units, double(peak) / units,
+                chart->PageControl().ColPages(), chart->PageControl().RowPages());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("FONTCONFIG_FILE", VELORIN_FONTCONFIG, 1);
+    ::setenv("QT_FONT_DPI", "96", 1);
+    QApplication app(argc, argv);
+    // Codes are collated in the user's locale; a Korean desktop is the
+    // usual one for these charts.
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    std::printf("locale %s\n", qPrintable(QLocale().name()));
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        sizes.push_back(std::atoi(argv[i]));
+    }
+    if (sizes.empty()) {
+        sizes = {1000, 10000, 100000};
+    }
+    for (int units : sizes) {
+        Run(units);
+    }
+    return 0;
+}

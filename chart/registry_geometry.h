@@ -1,0 +1,82 @@
+#pragma once
+
+#include "chart/code_ranks.h"
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class TOrgBase;
+class TOrgList;
+
+// The area a new children row needs, panel pixels, bounds inclusive.
+struct RowArea {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+    int middle = 0;
+};
+
+// The geometry of the registry's main boxes packed for pushing boxes aside
+// row after row. Pushes change left edges here only; Flush writes the changed
+// ones back to the boxes. While a chart is built, one such mirror follows the
+// registry from the first box to the last, so that the build touches each
+// box's left edge once instead of once per row. Panel pixels.
+class RegistryGeometry {
+public:
+    // Mirrors the registry's main list as it is now.
+    explicit RegistryGeometry(const TOrgList& registry);
+    // Also knows `codes` in advance (every code the mirror will meet), so
+    // that registering boxes later needs no new collation.
+    RegistryGeometry(const TOrgList& registry, std::vector<QString> codes);
+
+    // Appends a box that has just been registered.
+    void Append(TOrgBase* box);
+    // Whether this mirrors `registry`: the same number of boxes, the last the same.
+    bool Mirrors(const TOrgList& registry) const;
+
+    // The lowest bottom edge of a mirrored box; INT_MIN without boxes.
+    int LowestBottom() const { return lowestBottom_; }
+
+    // Pushes the visible boxes out of a new row's way: boxes that have a
+    // corner inside `area` decide which way (those at or right of the
+    // middle push right, the others left); then every box on a pushing
+    // side moves, until the nearest of them stands 16 pixels from the row.
+    // Boxes whose code `excluded` holds (by collation) or whose code equals
+    // `parentCode` exactly stay.
+    void Push(const RowArea& area, const TOrgList& excluded, const QString& parentCode);
+
+    // Writes every changed left edge back to its box.
+    void Flush();
+    // Writes the left edge of one box back, if it is mirrored.
+    void FlushBox(const TOrgBase* box);
+    // The mirrored left edge of a box; its own left edge when not mirrored.
+    int LeftOf(const TOrgBase* box) const;
+
+private:
+    int ClassOf(const QString& code);
+    int ExactIdOf(const QString& code);
+    void Reclassify();
+
+    std::vector<int> left_;
+    std::vector<int> width_;
+    std::vector<int> top_;
+    std::vector<int> bottom_;
+    std::vector<int> visible_; // 1 or 0
+    std::vector<int> movable_; // 1 when visible and not held by the current push
+    std::vector<int> class_;   // collation class of the code
+    std::vector<TOrgBase*> boxes_;
+    std::vector<QString> codes_; // of each box, for reclassifying
+    std::unordered_map<const TOrgBase*, int> slots_;
+    std::vector<std::vector<int>> slotsByClass_;
+    std::vector<std::vector<int>> slotsByExact_;
+    int lowestBottom_;
+
+    std::vector<QString> known_; // every code the classes know
+    CodeRanks ranks_;
+    QHash<QString, int> exactIds_;
+};

@@ -37,9 +37,10 @@ std::size_t BytesOf(const QImage& image) {
 
 } // namespace
 
+// Never freed: boxes of charts that outlive main() still forget themselves here.
 BoxPaintCache& BoxPaintCache::Instance() {
-    static BoxPaintCache cache;
-    return cache;
+    static BoxPaintCache* const cache = new BoxPaintCache;
+    return *cache;
 }
 
 void BoxPaintCache::SetEnabled(bool on) {

@@ -309,13 +309,7 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
         if (feed && feed->ShowAll) {
             RouteConnectors(true);
         }
-        for (int i = 0; i < Boxes().MainCount(); ++i) {
-            TOrgBase* box = Boxes().MainItem(i);
-            if (box->Children().SideCount() > 0) {
-                MakeRoomForColumn(box, box->Children());
-                PlaceSideColumn(box, box->Children());
-            }
-        }
+        PlaceSideColumns();
         if (feed) {
             if (feed->ShowAll) {
                 RouteSideConnectors();

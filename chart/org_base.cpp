@@ -28,8 +28,8 @@ int FormatOfAlignment(int code) {
     }
 }
 
-// Text of a line and its font, measured at a zoom: the font's size in points
-// is scaled, which changes its pixel height in whole points.
+// A line's font as it is measured at a zoom: its size in points scaled, so
+// its pixel height changes in whole points.
 FontValue ScaledMeasureFont(const FontValue& lineFont, int scaledPoints) {
     FontValue font(lineFont);
     font.SetSize(scaledPoints);
@@ -163,8 +163,10 @@ void TOrgBase::AssignDataInfo(const TOrgBaseDataInfo& description) {
 
 void TOrgBase::Rescale(double factor) {
     const TOrgChart* chart = Chart();
-    const int ox = chart ? chart->ChartOriginX() : 0;
-    const int oy = chart ? chart->ChartOriginY() : 0;
+    Rescale(factor, chart ? chart->ChartOriginX() : 0, chart ? chart->ChartOriginY() : 0);
+}
+
+void TOrgBase::Rescale(double factor, int ox, int oy) {
     const int top = RoundUpAbove04((BaseTop - oy) * factor) + oy;
     const int left = RoundUpAbove04((BaseLeft - ox) * factor) + ox;
     const int width = RoundUpAbove04(BaseWidth * factor);
@@ -182,10 +184,9 @@ void TOrgBase::Paint(Canvas& canvas) {
     try {
         PaintOnScreen(canvas);
     } catch (const std::exception& e) {
-        qWarning("OnOrgDrawing failed for box %s: %s", qUtf8Printable(dataInfo_->GetCode()),
-                 e.what());
+        qWarning("Painting box %s failed: %s", qUtf8Printable(dataInfo_->GetCode()), e.what());
     } catch (...) {
-        qWarning("OnOrgDrawing failed for box %s", qUtf8Printable(dataInfo_->GetCode()));
+        qWarning("Painting box %s failed", qUtf8Printable(dataInfo_->GetCode()));
     }
 }
 
@@ -296,7 +297,9 @@ void TOrgBase::PaintOnScreen(Canvas& canvas) {
     look.textTop = dataInfo_->BoxInfo().HeaderHeight;
     const TOrgItemList& lines = dataInfo_->ContentInfo().Items;
     QPainter* painter = canvas.Painter();
-    const QImage::Format format = painter && look.width > 0 && look.height > 0
+    // From 2 x 2 pixels on, the outline and the white inside cover every
+    // pixel of the box, so its image holds nothing of what lies beneath.
+    const QImage::Format format = painter && look.width >= 2 && look.height >= 2
                                       ? BoxPaintCache::PixelExactFormat(*painter)
                                       : QImage::Format_Invalid;
     if (format == QImage::Format_Invalid) {
@@ -396,7 +399,7 @@ void TOrgBase::PaintOnPage(TOrgChart& chart, Canvas& page) {
         drawRule();
         throw;
     }
-    DrawLines(page, body);
+    DrawLinesAt(page, body, ry);
     drawRule();
 }
 
@@ -409,7 +412,10 @@ void TOrgBase::DrawLinesRecorded(Canvas& canvas, const QRect& rect) {
 
 void TOrgBase::DrawLines(Canvas& canvas, const QRect& rect) {
     const TOrgChart* chart = Chart();
-    const double ry = chart ? chart->PrinterModel().PrinterScaleY() : 1.0;
+    DrawLinesAt(canvas, rect, chart ? chart->PrinterModel().PrinterScaleY() : 1.0);
+}
+
+void TOrgBase::DrawLinesAt(Canvas& canvas, const QRect& rect, double ry) {
     const TOrgItemList& items = dataInfo_->ContentInfo().Items;
     int top = rect.top();
     const int right = rect.left() + rect.width();

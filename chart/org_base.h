@@ -46,6 +46,9 @@ public:
     // Geometry from the Base values scaled by `factor` about the chart's grid
     // origin; the height is that of BaseHeight + 2.
     void Rescale(double factor);
+    // The same about a grid origin (panel pixels) the caller already has:
+    // asking the chart for it asks the printer for the page size.
+    void Rescale(double factor, int originX, int originY);
     // `n` scaled by the chart's ZoomPercent (1 instead of 0 away from 100 %).
     int ScaleByZoom(int n) const;
     // Text width and height in screen pixels of a line (or of `text` in the
@@ -91,6 +94,7 @@ private:
     static void DrawTextPicture(Canvas& canvas, int left, const BoxLook& look,
                                 const TOrgItemList& lines);
     void PaintOnPage(TOrgChart& chart, Canvas& page);
+    void DrawLinesAt(Canvas& canvas, const QRect& rect, double ry);
     void RaiseOrgDrawing();
     void SetHintFromLines();
 

@@ -165,6 +165,10 @@ public:
     // Side columns.
     void MakeRoomForColumn(TOrgBase* parent, TOrgList& children);
     int PlaceSideColumn(TOrgBase* parent, TOrgList& children);
+    // The side column of every registered box that has side boxes, in
+    // registry order: what MakeRoomForColumn and then PlaceSideColumn do for
+    // each such box, in one pass over the chart.
+    void PlaceSideColumns();
 
     // Connectors.
     void RouteConnectors(bool visible);

@@ -91,8 +91,10 @@ void TOrgLabel::SaveBase() {
 
 void TOrgLabel::Rescale(double factor) {
     const TOrgChart* chart = Chart();
-    const int ox = chart ? chart->ChartOriginX() : 0;
-    const int oy = chart ? chart->ChartOriginY() : 0;
+    Rescale(factor, chart ? chart->ChartOriginX() : 0, chart ? chart->ChartOriginY() : 0);
+}
+
+void TOrgLabel::Rescale(double factor, int ox, int oy) {
     const int top = RoundUpAbove04((BaseTop - oy) * factor) + oy;
     const int left = RoundUpAbove04((BaseLeft - ox) * factor) + ox;
     const int width = RoundUpAbove04(BaseWidth * factor);

@@ -37,6 +37,8 @@ public:
 
     void SaveBase();
     void Rescale(double factor);
+    // The same about a grid origin (panel pixels) the caller already has.
+    void Rescale(double factor, int originX, int originY);
     int ScaleByZoom(int n) const;
 
     void Paint(Canvas& canvas) override;

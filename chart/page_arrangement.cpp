@@ -13,6 +13,11 @@ int PagesFor(int extent, int page) {
     return extent / page + (extent % page > 0 ? 1 : 0);
 }
 
+// Moves an element across and down in one step.
+void Shift(Element* e, int dx, int dy) {
+    e->SetBounds(e->Left() + dx, e->Top() + dy, e->Width(), e->Height());
+}
+
 } // namespace
 
 ChartExtremes TOrgChart::FindExtremes() const {
@@ -76,22 +81,16 @@ void TOrgChart::ArrangePages() {
     SetUpdatesSuspended(true);
     const TOrgList& boxes = Boxes();
     for (int i = 0; i < boxes.MainCount(); ++i) {
-        TOrgBase* b = boxes.MainItem(i);
-        b->SetLeft(b->Left() + dx);
-        b->SetTop(b->Top() + dy);
-        const TOrgList& children = b->Children();
+        Shift(boxes.MainItem(i), dx, dy);
+        const TOrgList& children = boxes.MainItem(i)->Children();
         for (int s = 0; s < children.SideCount(); ++s) {
-            TOrgBase* side = children.SideItem(s);
-            side->SetLeft(side->Left() + dx);
-            side->SetTop(side->Top() + dy);
+            Shift(children.SideItem(s), dx, dy);
         }
     }
     for (int g = 0; g < LineGroups().GroupCount(); ++g) {
         const TOrgLineGroup* group = LineGroups().GroupAt(g);
         for (int l = 0; l < group->LineCount(); ++l) {
-            TOrgLine* line = group->LineAt(l);
-            line->SetLeft(line->Left() + dx);
-            line->SetTop(line->Top() + dy);
+            Shift(group->LineAt(l), dx, dy);
         }
     }
     SetUpdatesSuspended(wasSuspended);

@@ -23,7 +23,7 @@ RegistryGeometry::RegistryGeometry(const TOrgList& registry, std::vector<QString
     }
     ranks_.Assign(known_);
     const size_t n = static_cast<size_t>(registry.MainCount());
-    for (auto* v : {&left_, &width_, &top_, &bottom_, &class_}) {
+    for (auto* v : {&width_, &top_, &bottom_, &class_}) {
         v->reserve(n);
     }
     for (const auto& entry : registry.MainList()) {
@@ -34,16 +34,20 @@ RegistryGeometry::RegistryGeometry(const TOrgList& registry, std::vector<QString
 void RegistryGeometry::Append(TOrgBase* box) {
     const QString code = box->DataInfo().GetCode();
     const int cls = ClassOf(code);
-    slots_[box] = static_cast<int>(boxes_.size());
-    left_.push_back(box->Left());
+    const int slot = static_cast<int>(boxes_.size());
+    slots_[box] = slot;
     width_.push_back(box->Width());
     top_.push_back(box->Top());
     bottom_.push_back(box->Top() + box->Height());
-    visible_.push_back(box->Visible() ? 1 : 0);
-    movable_.push_back(visible_.back());
+    if (box->Visible()) {
+        lefts_.Insert(slot, box->Left());
+        widest_ = std::max(widest_, box->Width());
+        narrowest_ = std::min(narrowest_, box->Width());
+    } else {
+        lefts_.Keep(slot, box->Left());
+    }
     class_.push_back(cls);
     const int exact = ExactIdOf(code);
-    const int slot = static_cast<int>(boxes_.size());
     slotsByClass_.resize(static_cast<size_t>(ranks_.RankCount()));
     slotsByClass_[static_cast<size_t>(cls)].push_back(slot);
     slotsByExact_.resize(static_cast<size_t>(exactIds_.size()));
@@ -111,83 +115,62 @@ void RegistryGeometry::Push(const RowArea& area, const TOrgList& excluded,
         const auto& slots = slotsByExact_[static_cast<size_t>(exact.value())];
         held.insert(held.end(), slots.begin(), slots.end());
     }
+    std::vector<int> out;
     for (int slot : held) {
-        movable_[static_cast<size_t>(slot)] = 0;
+        if (lefts_.InOrder(slot)) {
+            lefts_.Remove(slot);
+            out.push_back(slot);
+        }
     }
 
-    // Survey, written so that it runs vectorised: it goes over the whole
-    // chart for every row. The extremes start beyond any coordinate a box
-    // can have.
-    const int n = static_cast<int>(boxes_.size());
-    const int* left = left_.data();
-    const int* width = width_.data();
-    const int* top = top_.data();
-    const int* bottom = bottom_.data();
-    const int* movable = movable_.data();
-    const unsigned fromX = static_cast<unsigned>(area.left);
-    const unsigned fromY = static_cast<unsigned>(area.top);
-    const unsigned spanX = static_cast<unsigned>(area.right) - fromX;
-    const unsigned spanY = static_cast<unsigned>(area.bottom) - fromY;
-    const int middle = area.middle;
+    // Survey. Only boxes whose left edge lies within a box width of the
+    // row can have a corner inside it. The extremes start beyond any
+    // coordinate a box can have.
+    bool pushRight = false;
+    bool pushLeft = false;
     int leftmost = INT_MAX;
     int rightmost = INT_MIN;
-    int touchRight = 0;
-    int touchLeft = 0;
-    for (int i = 0; i < n; ++i) {
-        const int l = left[i];
-        const int r = l + width[i];
-        const int across = static_cast<int>(static_cast<unsigned>(l) - fromX <= spanX) |
-                           static_cast<int>(static_cast<unsigned>(r) - fromX <= spanX);
-        const int down = static_cast<int>(static_cast<unsigned>(top[i]) - fromY <= spanY) |
-                         static_cast<int>(static_cast<unsigned>(bottom[i]) - fromY <= spanY);
-        const int touches = movable[i] & across & down;
-        const int right = static_cast<int>(l >= middle);
-        const int onRight = touches & right;
-        const int onLeft = touches & (right ^ 1);
-        leftmost = std::min(leftmost, onRight ? l : INT_MAX);
-        rightmost = std::max(rightmost, onLeft ? r : INT_MIN);
-        touchRight |= onRight;
-        touchLeft |= onLeft;
-    }
-    const bool pushRight = touchRight != 0;
-    const bool pushLeft = touchLeft != 0;
+    const auto between = [](int v, int low, int high) { return v >= low && v <= high; };
+    lefts_.ForEachBetween(area.left - widest_, area.right - narrowest_, [&](int slot, int l) {
+        const size_t s = static_cast<size_t>(slot);
+        const int r = l + width_[s];
+        if (!(between(l, area.left, area.right) || between(r, area.left, area.right)) ||
+            !(between(top_[s], area.top, area.bottom) ||
+              between(bottom_[s], area.top, area.bottom))) {
+            return;
+        }
+        if (l >= area.middle) {
+            pushRight = true;
+            leftmost = std::min(leftmost, l);
+        } else {
+            pushLeft = true;
+            rightmost = std::max(rightmost, r);
+        }
+    });
     if (pushRight || pushLeft) {
-        if (pushRight) {
+        int nearest = 0;
+        if (pushRight && lefts_.FirstFrom(area.middle, nearest)) {
             // The nearest box right of the middle anywhere in the chart.
-            for (int i = 0; i < n; ++i) {
-                const int l = left[i];
-                leftmost =
-                    std::min(leftmost, (movable[i] & static_cast<int>(l >= middle)) ? l : INT_MAX);
-            }
+            leftmost = std::min(leftmost, nearest);
         }
         const int d = pushRight ? std::abs(area.right + kRowGap - leftmost) : 0;
         const int e = pushLeft ? std::abs(area.left - kRowGap - rightmost) : 0;
-        int* shifted = left_.data();
-        for (int i = 0; i < n; ++i) {
-            const int l = shifted[i];
-            const int by = l >= middle ? d : -e;
-            shifted[i] = l + (movable[i] ? by : 0);
-        }
+        lefts_.MoveApart(area.middle, d, -e);
     }
-    for (int slot : held) {
-        movable_[static_cast<size_t>(slot)] = visible_[static_cast<size_t>(slot)];
+    for (int slot : out) {
+        lefts_.Insert(slot, lefts_.Left(slot));
     }
 }
 
 void RegistryGeometry::Flush() {
     for (size_t i = 0; i < boxes_.size(); ++i) {
-        boxes_[i]->SetLeft(left_[i]); // no change, no repaint request
+        boxes_[i]->SetLeft(lefts_.Left(static_cast<int>(i))); // no change, no repaint request
     }
 }
 
 void RegistryGeometry::FlushBox(const TOrgBase* box) {
     const auto it = slots_.find(box);
     if (it != slots_.end()) {
-        boxes_[static_cast<size_t>(it->second)]->SetLeft(left_[static_cast<size_t>(it->second)]);
+        boxes_[static_cast<size_t>(it->second)]->SetLeft(lefts_.Left(it->second));
     }
-}
-
-int RegistryGeometry::LeftOf(const TOrgBase* box) const {
-    const auto it = slots_.find(box);
-    return it == slots_.end() ? box->Left() : left_[static_cast<size_t>(it->second)];
 }

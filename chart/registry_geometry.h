@@ -1,11 +1,11 @@
 #pragma once
 
 #include "chart/code_ranks.h"
+#include "chart/ordered_lefts.h"
 
 #include <QHash>
 #include <QString>
 
-#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -21,11 +21,11 @@ struct RowArea {
     int middle = 0;
 };
 
-// The geometry of the registry's main boxes packed for pushing boxes aside
-// row after row. Pushes change left edges here only; Flush writes the changed
-// ones back to the boxes. While a chart is built, one such mirror follows the
-// registry from the first box to the last, so that the build touches each
-// box's left edge once instead of once per row. Panel pixels.
+// The geometry of the registry's main boxes arranged for pushing boxes aside
+// row after row. Pushes change left edges here only; Flush writes them back
+// to the boxes. While a chart is built, one such mirror follows the registry
+// from the first box to the last, so that a row costs about what the boxes
+// near it cost, not what the whole chart costs. Panel pixels.
 class RegistryGeometry {
 public:
     // Mirrors the registry's main list as it is now.
@@ -50,31 +50,30 @@ public:
     // `parentCode` exactly stay.
     void Push(const RowArea& area, const TOrgList& excluded, const QString& parentCode);
 
-    // Writes every changed left edge back to its box.
+    // Writes every left edge back to its box.
     void Flush();
     // Writes the left edge of one box back, if it is mirrored.
     void FlushBox(const TOrgBase* box);
-    // The mirrored left edge of a box; its own left edge when not mirrored.
-    int LeftOf(const TOrgBase* box) const;
 
 private:
     int ClassOf(const QString& code);
     int ExactIdOf(const QString& code);
     void Reclassify();
 
-    std::vector<int> left_;
+    // Per box, by slot (registry position).
+    std::vector<TOrgBase*> boxes_;
+    std::vector<QString> codes_;
     std::vector<int> width_;
     std::vector<int> top_;
     std::vector<int> bottom_;
-    std::vector<int> visible_; // 1 or 0
-    std::vector<int> movable_; // 1 when visible and not held by the current push
-    std::vector<int> class_;   // collation class of the code
-    std::vector<TOrgBase*> boxes_;
-    std::vector<QString> codes_; // of each box, for reclassifying
+    std::vector<int> class_; // collation class of the code
+    OrderedLefts lefts_;     // visible boxes in order; hidden ones never move
     std::unordered_map<const TOrgBase*, int> slots_;
     std::vector<std::vector<int>> slotsByClass_;
     std::vector<std::vector<int>> slotsByExact_;
     int lowestBottom_;
+    int widest_ = 0;    // widest visible box
+    int narrowest_ = 0; // narrowest visible box, if narrower than 0
 
     std::vector<QString> known_; // every code the classes know
     CodeRanks ranks_;

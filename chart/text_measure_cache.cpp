@@ -65,9 +65,10 @@ struct Store {
     }
 };
 
+// Never freed: font metrics must not be torn down after the application's fonts.
 Store& TheStore() {
-    static Store store;
-    return store;
+    static Store* const store = new Store;
+    return *store;
 }
 
 } // namespace

@@ -60,19 +60,21 @@ void TOrgChart::SetZoom(int percent) {
         }
     }
     const double f = ZoomScale;
+    // The grid origin depends on the page size, which is asked of the
+    // printer: once for the whole chart.
+    const int ox = ChartOriginX();
+    const int oy = ChartOriginY();
     for (int i = 0; i < boxes_->MainCount(); ++i) {
         TOrgBase* box = boxes_->MainItem(i);
-        box->Rescale(f);
+        box->Rescale(f, ox, oy);
         const TOrgList& children = box->Children();
         for (int j = 0; j < children.SideCount(); ++j) {
-            children.SideItem(j)->Rescale(f);
+            children.SideItem(j)->Rescale(f, ox, oy);
         }
     }
     for (int i = 0; i < textsInfo_->TextCount(); ++i) {
-        textsInfo_->TextAt(i)->Rescale(f);
+        textsInfo_->TextAt(i)->Rescale(f, ox, oy);
     }
-    const int ox = ChartOriginX();
-    const int oy = ChartOriginY();
     for (int g = 0; g < lineGroups_->GroupCount(); ++g) {
         const TOrgLineGroup* group = lineGroups_->GroupAt(g);
         for (int i = 0; i < group->LineCount(); ++i) {

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <stdexcept>
 
 using namespace fixtures;
 
@@ -385,6 +386,58 @@ private Q_SLOTS:
         chart.ClearChart();
         QCOMPARE(chart.ElementCount(), 0);
         QCOMPARE(chart.StrayBoxCount(), 0);
+    }
+
+    void labelsAcrossRebuilds() {
+        TOrgChart chart;
+        chart.SetupPageArea();
+        TDataControl feed;
+        AddUnit(feed, QStringLiteral("A0000"), 1, QString());
+        feed.TextsInfo.AddText(10, 20, QStringLiteral("Title"));
+        for (int build = 0; build < 3; ++build) {
+            chart.BuildChart(&feed, true);
+            QCOMPARE(chart.TextsInfo().TextCount(), 1);
+            const TOrgLabel* label = chart.TextsInfo().TextAt(0);
+            QCOMPARE(label->Left(), chart.PanelOffsetX() + 10);
+            QCOMPARE(label->Top(), chart.PanelOffsetY() + 20);
+            QCOMPARE(label->BaseLeft, label->Left());
+            QCOMPARE(label->Parent(), &chart);
+        }
+        QCOMPARE(feed.TextsInfo.TextAt(0)->Left(), 10);
+    }
+
+    void failureCleansUp() {
+        TOrgChart chart;
+        chart.SetupPageArea();
+        chart.PageControl().SetColPages(5);
+        TDataControl feed;
+        AddUnit(feed, QStringLiteral("R"), 1, QString());
+        for (const char* child : {"C1", "C2"}) {
+            const QString c = QString::fromLatin1(child);
+            AddUnit(feed, c, 2, QStringLiteral("R"));
+            AddUnit(feed, c + QStringLiteral("1"), 3, c);
+            AddUnit(feed, c + QStringLiteral("2"), 3, c);
+        }
+        int drawn = 0;
+        chart.OnOrgDrawing = [&](TOrgBase*, TOrgBaseDataInfo&) {
+            if (++drawn == 5) {
+                throw std::runtime_error("drawing failed");
+            }
+        };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, chart.BuildChart(&feed, true));
+        QVERIFY(!chart.BusyVisible());
+        QVERIFY(!chart.BusyInFront());
+        QVERIFY(!chart.UpdatesSuspended());
+        // The boxes made so far stay, and the pages were fitted to them.
+        QCOMPARE(chart.Boxes().MainCount(), 3);
+        QCOMPARE(int(AllBoxes(chart).size()), 4);
+        QCOMPARE(chart.PageControl().ColPages(), 1);
+        chart.ClearChart();
+        QCOMPARE(chart.ElementCount(), 0);
+
+        chart.OnOrgDrawing = nullptr;
+        chart.BuildChart(&feed, true);
+        QCOMPARE(chart.Boxes().MainCount(), 7);
     }
 
     void rebuildGivesTheSameChart() {

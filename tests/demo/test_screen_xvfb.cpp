@@ -36,6 +36,14 @@ private Q_SLOTS:
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        if (environment.contains(QStringLiteral("ASAN_OPTIONS"))) {
+            // The X keyboard library that the xcb platform loads hands strndup
+            // strings without a terminating zero, which the strict string
+            // check reports; that check stays on for every other run.
+            environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                               environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                                   QStringLiteral(":strict_string_checks=0"));
+        }
         process.setProcessEnvironment(environment);
         process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"),
                                 QStringLiteral("-screen 0 1280x1024x24"),

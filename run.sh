@@ -15,6 +15,9 @@ if [ ! -f "$repo/build/build.ninja" ]; then
     fi
     cmake -S "$repo" -B "$repo/build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
 fi
+if command -v ccache >/dev/null 2>&1; then
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+fi
 # ninja does nothing when the demo is up to date.
 ninja -C "$repo/build" -j 2 velorin-demo >/dev/null
 

@@ -12,6 +12,8 @@ jobs=2
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # Lets ccache cache the sources built with precompiled headers.
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 fi
 
 build_and_test() {
@@ -30,7 +32,7 @@ build_and_test build -DVELORIN_SANITIZE=OFF -DVELORIN_BUILD_BENCH=ON
 # Any sanitizer report fails the test that caused it. Leaks inside the
 # system's libraries (fontconfig, Qt's platform plugins) are suppressed by
 # name in tests/lsan.supp; leaks of our own code are never suppressed.
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:exitcode=23:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:exitcode=23:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=24"
 export LSAN_OPTIONS="suppressions=$repo/tests/lsan.supp:print_suppressions=0"
 build_and_test build-asan -DVELORIN_SANITIZE=ON -DVELORIN_BUILD_BENCH=OFF

@@ -179,8 +179,11 @@ public:
     ChartExtremes FindExtremes() const;
     void ArrangePages();
 
-    // Page rendering and printing. PrintChart shows the no-printer message
-    // and returns false when no printer is installed.
+    // Page rendering and printing. RenderPages replaces PagePictures (one
+    // picture per page of the grid, printer pixels) and empties the printer
+    // model's page store, which referred to the old pictures; FillPageStore
+    // refills it. PrintChart shows the no-printer message and returns false
+    // when no printer is installed.
     void RenderPages();
     void FillPageStore();
     bool PrintChart();

@@ -2,6 +2,7 @@
 
 #include "chart/page_panel.h"
 #include "platform/message_seam.h"
+#include "print/preview_form.h"
 
 #include <QPalette>
 #include <QResizeEvent>
@@ -178,5 +179,16 @@ void TOrgControl::PagePanelMouseUp() {
 }
 
 bool TOrgControl::ShowPreview() {
-    return false;
+    if (!TPreviewPrinter::PrinterInstalled()) {
+        messages::Show(messages::Kind::Information, QString::fromUtf8(kNoPrinterPreviewMessage));
+        return false;
+    }
+    // No owner; the window goes when this scope ends, also by a failure.
+    TPreviewForm form;
+    chart_->RenderPages();
+    chart_->FillPageStore();
+    form.SetPages(&chart_->PrinterModel());
+    form.SetGrid(chart_->PageControl().RowPages(), chart_->PageControl().ColPages());
+    form.exec();
+    return true;
 }

@@ -61,9 +61,12 @@ public:
     int AddPage(const DisplayList* picture);
     void ClearPages() { pages_.clear(); }
 
-    // Prints pages first..last (0-based, inclusive) as one job; false when no
-    // printer is selected. The cursor is restored and a failure rethrown
-    // (std::runtime_error when the job cannot be started or finished).
+    // Prints pages first..last (0-based, inclusive) as one job, each page
+    // picture at the corner of the printable area at its own size; false when
+    // no printer is selected. A range outside the store throws
+    // std::out_of_range before any job starts; a job that cannot be started,
+    // continued or finished throws std::runtime_error. The wait cursor shows
+    // meanwhile and is restored in every case.
     bool PrintRange(int first, int last);
     bool PrintAll();
     // The platform's print dialog on the current printer; its outcome applies to later queries.

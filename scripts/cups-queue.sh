@@ -8,6 +8,8 @@
 #   scripts/cups-queue.sh --out-dir  only print the folder
 set -euo pipefail
 
+# The administration tools live in sbin, which a plain user PATH may lack.
+export PATH="$PATH:/usr/sbin:/sbin"
 queue=VelorinPDF
 conf=/etc/cups/cups-pdf.conf
 
@@ -42,8 +44,9 @@ scheduler_running() {
 
 if ! scheduler_running; then
     cupsd_bin=$(command -v cupsd || echo /usr/sbin/cupsd)
-    # Without systemd the scheduler runs as a plain daemon (it forks itself).
-    "$cupsd_bin"
+    # Without systemd the scheduler runs as a plain daemon (it forks itself);
+    # it must not hold the caller's output open (a test runner waits for it).
+    "$cupsd_bin" </dev/null >/dev/null 2>&1
     for _ in $(seq 1 100); do
         scheduler_running && break
         sleep 0.1

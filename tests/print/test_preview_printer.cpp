@@ -15,24 +15,6 @@ namespace {
 
 constexpr int kRasterDpi = 72;
 
-// Where a rectangle of a page picture (printer pixels, origin at the corner
-// of the printable area) lands on the printed sheet, in pixels of a raster of
-// the sheet at kRasterDpi. A landscape job on a portrait sheet is turned a
-// quarter counter-clockwise, as a printer feeding portrait paper does.
-QRectF OnSheet(const QRect& rect, const QPrinter& printer, QSizeF sheetPoints) {
-    const int res = printer.resolution();
-    const QRect paint = printer.pageLayout().paintRectPixels(res);
-    const QRect full = printer.pageLayout().fullRectPixels(res);
-    const QRectF paper = QRectF(rect).translated(paint.topLeft());
-    const bool turned =
-        (full.width() > full.height()) != (sheetPoints.width() > sheetPoints.height());
-    const QRectF sheet =
-        turned ? QRectF(paper.top(), full.width() - paper.right(), paper.height(), paper.width())
-               : paper;
-    const double k = double(kRasterDpi) / res;
-    return QRectF(sheet.left() * k, sheet.top() * k, sheet.width() * k, sheet.height() * k);
-}
-
 bool Near(const QRect& found, const QRectF& expected, double tolerance = 1.5) {
     return std::abs(found.left() - expected.left()) <= tolerance &&
            std::abs(found.top() - expected.top()) <= tolerance &&
@@ -121,8 +103,9 @@ void TestPreviewPrinter::printsARangeAsOneJobAtThePicturesPlaces() {
         const QImage image = printed::rasterise(pdf, sheet, kRasterDpi);
         QVERIFY(!image.isNull());
         const QRect found = printed::darkBounds(image);
-        const QRectF expected = OnSheet(marks[static_cast<size_t>(sheet)], *model.PrinterHandle(),
-                                        printed::pageSizePoints(pdf, sheet));
+        const QRectF expected =
+            printed::onSheet(marks[static_cast<size_t>(sheet)], *model.PrinterHandle(),
+                             printed::pageSizePoints(pdf, sheet), kRasterDpi);
         QVERIFY2(Near(found, expected),
                  qPrintable(QStringLiteral("sheet %1: mark at %2, expected %3")
                                 .arg(sheet)

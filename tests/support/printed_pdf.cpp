@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -134,6 +135,20 @@ QImage rasterise(const QString& pdf, int page, int dpi) {
 QString text(const QString& pdf, int page) {
     return run(QStringLiteral("pdftotext"),
                {"-f", QString::number(page), "-l", QString::number(page), "-layout", pdf, "-"});
+}
+
+QRectF onSheet(const QRect& rect, const QPrinter& printer, QSizeF sheetPoints, int dpi) {
+    const int res = printer.resolution();
+    const QRect paint = printer.pageLayout().paintRectPixels(res);
+    const QRect full = printer.pageLayout().fullRectPixels(res);
+    const QRectF paper = QRectF(rect).translated(paint.topLeft());
+    const bool turned =
+        (full.width() > full.height()) != (sheetPoints.width() > sheetPoints.height());
+    const QRectF sheet =
+        turned ? QRectF(paper.top(), full.width() - paper.right(), paper.height(), paper.width())
+               : paper;
+    const double k = double(dpi) / res;
+    return QRectF(sheet.left() * k, sheet.top() * k, sheet.width() * k, sheet.height() * k);
 }
 
 QRect darkBounds(const QImage& image, int threshold) {

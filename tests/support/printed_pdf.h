@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+class QPrinter;
+
 // Access to what the PDF print queue produced, for tests that print for real:
 // the queue's output folder, waiting for a job, and reading the PDF back with
 // the poppler tools.
@@ -28,6 +30,13 @@ QSizeF pageSizePoints(const QString& pdf, int page);
 QImage rasterise(const QString& pdf, int page, int dpi);
 // The text of one page (pdftotext, layout kept).
 QString text(const QString& pdf, int page);
+
+// Where a rectangle of a page picture (printer pixels, origin at the corner
+// of the printable area of `printer`) lands on a printed sheet of
+// `sheetPoints`, in pixels of a raster of the sheet at `dpi`. A landscape job
+// on a portrait sheet is turned a quarter counter-clockwise, as a printer
+// feeding portrait paper does.
+QRectF onSheet(const QRect& rect, const QPrinter& printer, QSizeF sheetPoints, int dpi);
 
 // The bounding box of the pixels darker than `threshold` (grey value); empty when none.
 QRect darkBounds(const QImage& image, int threshold = 128);

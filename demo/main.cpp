@@ -97,7 +97,9 @@ bool SavePreviewPicture(TVelorinDemoFm& window, const QString& path) {
         }
         poll.stop();
         seen = true;
-        QApplication::processEvents();
+        // Let the window take its final size and lay out its sheets.
+        QApplication::sendPostedEvents();
+        QApplication::processEvents(QEventLoop::AllEvents, 200);
         saved = preview->grab().save(path, "PNG");
         preview->close();
     });

@@ -14,7 +14,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 export FONTCONFIG_FILE="$repo/fonts/fonts.conf"
-"$demo" --no-window --screenshot "$docs/main-window.png" \
+# At 40 % most of the sample fits the window, and the chart two pages.
+"$demo" --no-window --zoom 40 --screenshot "$docs/main-window.png" \
     --export-pdf "$work/chart.pdf" --preview-screenshot "$docs/preview.png"
-pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$work/chart.pdf" "$docs/chart-page"
+pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/chart.pdf" "$docs/chart-page"
 echo "Wrote $docs/main-window.png, $docs/preview.png and $docs/chart-page.png."

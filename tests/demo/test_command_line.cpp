@@ -1,4 +1,5 @@
 #include "tests/demo/org_fixture.h"
+#include "tests/support/printed_pdf.h"
 #include "tests/support/testenv.h"
 
 #include "chart/layout_dump.h"
@@ -94,11 +95,12 @@ private Q_SLOTS:
     void windowlessRunWritesWhatTheWindowShows() {
         const QString layout = dir_.filePath(QStringLiteral("layout.json"));
         const QString picture = dir_.filePath(QStringLiteral("window.png"));
+        const QString pdf = dir_.filePath(QStringLiteral("chart.pdf"));
         const RunResult run =
             RunDemo({QStringLiteral("--no-window"), QStringLiteral("--database"), sample_,
                      QStringLiteral("--levels"), QStringLiteral("4"), QStringLiteral("--zoom"),
                      QStringLiteral("50%"), QStringLiteral("--export-layout"), layout,
-                     QStringLiteral("--screenshot"), picture});
+                     QStringLiteral("--screenshot"), picture, QStringLiteral("--export-pdf"), pdf});
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QVERIFY2(!run.errors.contains(QStringLiteral("warning")), qPrintable(run.errors));
 
@@ -117,19 +119,45 @@ private Q_SLOTS:
         QCOMPARE(fm.LoadedUnits(), 39);
         QCOMPARE(dump, LayoutDumpJson(fm.OrgControl1->Chart()));
 
+        // One PDF page per page of the grid, with the units' text on them.
+        const TPageControl& pages = fm.OrgControl1->PageControl();
+        const int pageCount = pages.ColPages() * pages.RowPages();
+        QVERIFY(pageCount >= 1);
+        QCOMPARE(printed::pageCount(pdf), pageCount);
+        QString text;
+        for (int page = 1; page <= pageCount; ++page) {
+            text += printed::text(pdf, page);
+        }
+        for (const char* name : {"Internal Audit", "Strategy Office", "Backend Team", "NA"}) {
+            QVERIFY2(text.contains(QLatin1String(name)), name);
+        }
+        QVERIFY(!text.contains(QStringLiteral("REST Gateway"))); // level 6
+
         const QImage image(picture);
         QCOMPARE(image.size(), QSize(1000, 660));
         QFile::copy(picture, testenv::artifactDir() + QStringLiteral("/demo-main-window.png"));
     }
 
-    void printingWithoutAPrinterFails() {
+    void printingWithoutAPrinterSaysSo_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("print") << QStringList{"--print"}
+                               << QString::fromUtf8(kNoPrinterPrintMessage);
+        QTest::newRow("preview") << QStringList{"--preview-screenshot", "preview.png"}
+                                 << QString::fromUtf8(kNoPrinterPreviewMessage);
+    }
+    void printingWithoutAPrinterSaysSo() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // No print server: no printer is installed.
         environment.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("/nonexistent"));
-        const RunResult run = RunDemo({QStringLiteral("--no-window"), QStringLiteral("--database"),
-                                       sample_, QStringLiteral("--print")},
-                                      environment);
+        const RunResult run = RunDemo(
+            QStringList{QStringLiteral("--no-window"), QStringLiteral("--database"), sample_} +
+                arguments,
+            environment);
         QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
     }
 
     void anUnknownPrinterIsNamed() {

@@ -47,7 +47,7 @@ void ResetPeak() {
     clear << "5";
 }
 
-void Run(int units) {
+void Run(int units, bool report = true) {
     TDataControl feed;
     OrgGenerator generator(20240601u + static_cast<unsigned>(units));
     generator.Fill(feed, units);
@@ -64,6 +64,9 @@ void Run(int units) {
     const long held = ResidentBytes() - before;
     const long peak = PeakBytes() - before;
     const double seconds = std::chrono::duration<double>(end - start).count();
+    if (!report) {
+        return;
+    }
     int lines = 0;
     for (int g = 0; g < chart->LineGroups().GroupCount(); ++g) {
         lines += chart->LineGroups().GroupAt(g)->LineCount();
@@ -95,6 +98,9 @@ int main(int argc, char** argv) {
     if (sizes.empty()) {
         sizes = {1000, 10000, 100000};
     }
+    // Fonts, glyph caches and the collator are made once per process; a
+    // small build first keeps them out of the figures.
+    Run(200, false);
     for (int units : sizes) {
         Run(units);
     }

@@ -230,6 +230,7 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
             buildGeometry_ = std::make_unique<RegistryGeometry>(Boxes(), std::move(boxCodes));
         }
 
+        // Level by level from the smallest, within a level by code.
         for (const QString& key : lists.levelKeys) {
             double level = 0.0;
             if (!ParseLevelKey(key, level)) {
@@ -247,6 +248,8 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
                 TOrgList fresh;
                 TMOrgRecord* state = lists.State(entry.codeRank);
                 if (r.ChildCount > 0) {
+                    // A parent: its box, unless its own parent placed it
+                    // already; its new children in a row below it; a group.
                     TOrgBase* parent = nullptr;
                     bool created = false;
                     if (!state->Placed) {
@@ -286,6 +289,8 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
                         rightEdge = row.right;
                     }
                 } else {
+                    // A leaf no parent placed goes on the level row; a side
+                    // unit without a parent that placed it gets no box.
                     if (state->Placed || r.TypeCode == QLatin1String("01")) {
                         continue;
                     }

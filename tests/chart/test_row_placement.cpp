@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <vector>
 
 using namespace fixtures;
 
@@ -26,6 +28,7 @@ TOrgBase* PutBox(TOrgChart& chart, const QString& code, const QRect& r, bool reg
 struct Family {
     TOrgBase* parent;
     TOrgList children;
+    std::vector<std::unique_ptr<TOrgBase>> owned; // the children: not registered
 };
 
 void MakeFamily(TOrgChart& chart, Family& f, int dx) {
@@ -33,6 +36,7 @@ void MakeFamily(TOrgChart& chart, Family& f, int dx) {
     const std::pair<const char*, int> kids[] = {{"C2", 120}, {"C1", 100}, {"C3", 100}};
     for (const auto& [code, width] : kids) {
         TOrgBase* c = PutBox(chart, QString::fromLatin1(code), QRect(0, 3050, width, 40), false);
+        f.owned.emplace_back(c);
         f.parent->AddChild(c);
         f.children.Add(c);
     }

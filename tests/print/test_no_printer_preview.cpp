@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusTipEvent>
 #include <QToolButton>
 #include <QtTest>
 
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void emptyStoreOpensEmpty();
     void savesThePagesAsPdf();
     void closingFreesTheSheets();
+    void hintOfTheControlUnderTheMouse();
 };
 
 void TestNoPrinterPreview::showPreviewRefusesWithoutPrinter() {
@@ -250,6 +252,16 @@ void TestNoPrinterPreview::closingFreesTheSheets() {
     p.form.close();
     QVERIFY(p.form.Sheets.empty());
     QVERIFY(sheet.isNull());
+}
+
+void TestNoPrinterPreview::hintOfTheControlUnderTheMouse() {
+    Store store(1);
+    Preview p(store, 1, 1);
+    // What the platform sends to a control when the mouse enters it.
+    QStatusTipEvent tip(p.form.ZoomLabel()->statusTip());
+    QApplication::sendEvent(p.form.ZoomLabel(), &tip);
+    QCOMPARE(p.form.HintLabel()->text(),
+             QStringLiteral("Displays the Current Zoom Level (100% = normal)"));
 }
 
 VELORIN_TEST_MAIN(TestNoPrinterPreview)

@@ -50,7 +50,8 @@ const char* const kUsage =
     "  --printer NAME        print on the printer NAME instead (with --print)\n"
     "  --no-window           do only the above and exit; needs no display\n"
     "                        (uses Qt's offscreen platform unless QT_QPA_PLATFORM\n"
-    "                        says otherwise)\n"
+    "                        says otherwise; on the offscreen platform every run\n"
+    "                        is a --no-window run)\n"
     "  -h, --help            show this help and exit\n"
     "\n"
     "Exit status: 0 on success, 1 when the data could not be read completely or a\n"
@@ -229,6 +230,11 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Velorin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velorin Demo"));
 
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        // A window nobody can see would wait for a user forever.
+        options.noWindow = true;
+    }
     if (options.noWindow) {
         // Nobody looks at a window: every message goes to standard error.
         messages::SetHandler([](const messages::Message& message) { Error(message.text); });

@@ -160,6 +160,17 @@ private Q_SLOTS:
         QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
     }
 
+    void offscreenRunsEndWithoutAWindow() {
+        // The test environment runs on the offscreen platform.
+        const QString layout = dir_.filePath(QStringLiteral("offscreen.json"));
+        const RunResult run =
+            RunDemo({QStringLiteral("--database"), sample_, QStringLiteral("--levels"),
+                     QStringLiteral("1"), QStringLiteral("--export-layout"), layout});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(QFileInfo::exists(layout));
+        QVERIFY2(!run.errors.contains(TOrgControl::AboutText()), qPrintable(run.errors));
+    }
+
     void anUnknownPrinterIsNamed() {
         const RunResult run =
             RunDemo({QStringLiteral("--no-window"), QStringLiteral("--database"), sample_,

@@ -235,10 +235,6 @@ bool DbTable::MoveTo(int row) {
     return true;
 }
 
-bool DbTable::HasField(const QString& name) const {
-    return header_.indexOf(name) >= 0;
-}
-
 int DbTable::FieldIndex(const QString& name) const {
     const int index = header_.indexOf(name);
     if (index < 0) {

@@ -50,7 +50,7 @@ public:
     void Next();
     bool Eof() const { return eof_; }
     // 0-based position of the current row within the range; -1 when the range
-    // is empty or the current row was found by FindKey.
+    // is empty or the current row was found by FindKey (Next then ends the walk).
     int RecNo() const { return recNo_; }
     // Makes row `row` of the range current (a grid's row); false outside.
     bool MoveTo(int row);
@@ -58,12 +58,9 @@ public:
     // Fields of the current row, found by name without regard to case. With
     // no current row a field reads as NULL. A field the table does not have
     // throws.
-    bool HasField(const QString& name) const;
     bool FieldIsNull(const QString& name) const;
     QString FieldAsString(const QString& name) const; // NULL reads as empty text
     double FieldAsDouble(const QString& name) const;  // NULL reads as 0; throws unless a number
-    // "row 5 (LEVEL 2, CODE "A1100")" for messages.
-    QString DescribeCurrentRow() const;
 
     // Finds the first row of the range whose leading key fields equal
     // `keyValues` and makes it current; false (and no current row) when none.
@@ -96,6 +93,8 @@ Q_SIGNALS:
 
 private:
     void RequireActive() const;
+    // "row 5 (LEVEL 2, CODE "A1100")" for messages.
+    QString DescribeCurrentRow() const;
     int FieldIndex(const QString& name) const; // throws when missing
     QString SelectSql(const QString& extraCondition) const;
     void BindRange(QSqlQuery& query) const;

@@ -146,10 +146,10 @@ std::vector<OrgGenerator::Unit> OrgGenerator::Tree(int units) {
     return tree;
 }
 
-void OrgGenerator::MarkSideUnits(std::vector<Unit>& tree) {
+void OrgGenerator::MarkSideUnits(std::vector<Unit>& tree, int minDepth) {
     std::vector<int> leaves;
     for (size_t i = 1; i < tree.size(); ++i) {
-        if (tree[i].children == 0) {
+        if (tree[i].children == 0 && tree[i].depth >= minDepth) {
             leaves.push_back(static_cast<int>(i));
         }
     }
@@ -170,16 +170,18 @@ QString OrgGenerator::PersonName() {
            QString::fromUtf8(surname.latin) + QLatin1Char(' ') + QString::fromUtf8(given.latin);
 }
 
-void OrgGenerator::AddUnit(TDataControl& feed, const std::vector<Unit>& tree, int index) {
-    const Unit& unit = tree[static_cast<size_t>(index)];
+QString OrgGenerator::UnitName(const Unit& unit, int index) {
     const Names& dept = kDepartments[Below(Count(kDepartments))];
     const Names& kind = ByDepth(kKinds, Count(kKinds), unit.depth);
+    return QString::fromUtf8(dept.korean) + QString::fromUtf8(kind.korean) + QLatin1Char(' ') +
+           QString::number(index) + QLatin1Char(' ') + QString::fromUtf8(dept.latin) +
+           QLatin1Char(' ') + QString::fromUtf8(kind.latin);
+}
+
+void OrgGenerator::AddUnit(TDataControl& feed, const std::vector<Unit>& tree, int index) {
+    const Unit& unit = tree[static_cast<size_t>(index)];
+    const QString name = UnitName(unit, index);
     const Names& duty = ByDepth(kDuties, Count(kDuties), unit.depth);
-    const QString number = QString::number(index);
-    const QString name = QString::fromUtf8(dept.korean) + QString::fromUtf8(kind.korean) +
-                         QLatin1Char(' ') + number + QLatin1Char(' ') +
-                         QString::fromUtf8(dept.latin) + QLatin1Char(' ') +
-                         QString::fromUtf8(kind.latin);
 
     TOrgBaseDataInfo info;
     info.ContentInfo().Font.SetColor(clBlack);
@@ -218,4 +220,55 @@ void OrgGenerator::Fill(TDataControl& feed, int units) {
     for (int i = 0; i < static_cast<int>(tree.size()); ++i) {
         AddUnit(feed, tree, i);
     }
+}
+
+OrgTables OrgGenerator::Tables(int units, const OrgShape& shape) {
+    OrgTables tables;
+    if (units <= 0) {
+        return tables;
+    }
+    // Several roots: the children of an extra root that is left out.
+    const int skipped = shape.SeveralRoots ? 1 : 0;
+    std::vector<Unit> tree = Tree(units + skipped);
+    MarkSideUnits(tree, 1 + skipped);
+    depth_ -= skipped;
+
+    // Levels below each unit's parent; a gap carries over to the whole subtree.
+    std::vector<int> level(tree.size(), 1);
+    tables.Units.reserve(tree.size());
+    for (int i = skipped; i < static_cast<int>(tree.size()); ++i) {
+        const Unit& unit = tree[static_cast<size_t>(i)];
+        const bool isRoot = unit.parent < skipped;
+        int& own = level[static_cast<size_t>(i)];
+        if (!isRoot) {
+            own = level[static_cast<size_t>(unit.parent)] + 1;
+            if (shape.LevelGaps && !unit.side && Below(40) == 0) {
+                ++own;
+            }
+        }
+
+        OrgUnitRow row;
+        row.Code = GeneratedCode(i - skipped);
+        row.Name = UnitName(unit, i - skipped);
+        row.Type = unit.side ? QStringLiteral("01") : QStringLiteral("00");
+        row.Level = own;
+        row.HighCode = isRoot ? QString() : GeneratedCode(unit.parent - skipped);
+
+        const int personDraw = Below(100);
+        if (personDraw < 90) {
+            const Names& duty = ByDepth(kDuties, Count(kDuties), unit.depth - skipped);
+            PersonRow person;
+            person.PersonId = QStringLiteral("P%1").arg(i - skipped, 7, 10, QLatin1Char('0'));
+            person.DutyName =
+                QString::fromUtf8(duty.korean) + QLatin1Char(' ') + QString::fromUtf8(duty.latin);
+            person.Name = PersonName();
+            row.PersonId = person.PersonId;
+            tables.Persons.push_back(person);
+        } else if (personDraw >= 95) {
+            // A person who has left: the unit still names them.
+            row.PersonId = QStringLiteral("X%1").arg(i - skipped, 7, 10, QLatin1Char('0'));
+        }
+        tables.Units.push_back(row);
+    }
+    return tables;
 }

@@ -1,0 +1,27 @@
+#include "demo/org_loader.h"
+
+#include "chart/data_control.h"
+#include "chart/org_data_info.h"
+#include "demo/db_table.h"
+#include "demo/demo_database.h"
+#include "demo/feed_reader.h"
+#include "demo/org_tables.h"
+
+#include <memory>
+
+using namespace orgtables;
+
+void LoadOrganisation(const QString& databasePath, TDataControl& feed, RowChecks* checks) {
+    DemoDatabase database(databasePath);
+    // The tables refer to the database, so they go first.
+    {
+        DbTable persons(&database, kPersonTable, QStringList{QString(kPersonId)});
+        DbTable units(&database, kOrgTable, QStringList{QString(kLevel), QString(kCode)});
+        persons.Open();
+        units.Open();
+        auto scratch = std::make_unique<TOrgBaseDataInfo>();
+        scratch->ContentInfo().Font.SetColor(clBlack);
+        feed.SetRootCode(kRootCode);
+        FeedReader(units, persons).ReadRows(feed, *scratch, checks);
+    }
+}

@@ -1,0 +1,288 @@
+// The figures of a large organisation, from its SQLite file to its PDF.
+//
+// For each size (default 1,000, 10,000 and 100,000 units) a generated
+// organisation is written into a SQLite file of the demo's tables, then
+// every step a user goes through is timed several times and the medians are
+// printed as one JSON object per size: loading the tables into a feed,
+// BuildChart, SetZoom(50) + ArrangePages, one full repaint of a 1000 x 700
+// viewport at 100 % and at 20 % (the first one after the zoom, which draws
+// every box afresh, and the usual one), RenderPages, writing the PDF, the
+// PDF's size, and the peak memory above an empty chart window.
+//
+// Usage: bench_scale [--runs K] [units ...]
+#include "bench/org_database_writer.h"
+#include "bench/org_generator.h"
+#include "chart/data_control.h"
+#include "chart/org_base.h"
+#include "chart/org_chart.h"
+#include "chart/org_control.h"
+#include "demo/org_loader.h"
+#include "print/pdf_export.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <malloc.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const QSize kViewport(1000, 700);
+constexpr int kRepaints = 9;
+
+long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Highest resident memory since the last ResetPeak.
+long PeakBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            long kib = 0;
+            status >> kib;
+            return kib * 1024;
+        }
+    }
+    return 0;
+}
+
+void ResetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Seconds(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+// One full repaint of the viewport whose top-left corner is `origin`
+// (panel pixels), in milliseconds.
+double RepaintMs(const TOrgChart& chart, QImage& surface, QPoint origin) {
+    surface.fill(Qt::white);
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QPainter painter(&surface);
+        painter.translate(-origin);
+        chart.PaintElements(painter, QRect(origin, kViewport));
+    }
+    return Seconds(timer) * 1e3;
+}
+
+// A viewport over the densest part of the chart: centred on the unit in
+// the middle of code order, which lies on one of the lower, wide levels.
+QPoint BusyViewport(const TOrgChart& chart) {
+    const TOrgList& boxes = chart.Boxes();
+    if (boxes.MainCount() == 0) {
+        return {};
+    }
+    const QRect box = boxes.MainItem(boxes.MainCount() / 2)->BoundsRect();
+    return box.center() - QPoint(kViewport.width() / 2, kViewport.height() / 2);
+}
+
+struct RepaintFigures {
+    double first = 0;
+    double usual = 0;
+};
+
+RepaintFigures Repaints(TOrgChart& chart, int zoom) {
+    chart.SetZoom(zoom);
+    QImage surface(kViewport, QImage::Format_ARGB32_Premultiplied);
+    const QPoint origin = BusyViewport(chart);
+    RepaintFigures figures;
+    figures.first = RepaintMs(chart, surface, origin);
+    std::vector<double> runs;
+    for (int i = 0; i < kRepaints; ++i) {
+        runs.push_back(RepaintMs(chart, surface, origin));
+    }
+    figures.usual = Median(runs);
+    return figures;
+}
+
+struct RunFigures {
+    double load = 0;
+    double build = 0;
+    double zoomArrange = 0;
+    RepaintFigures at100;
+    RepaintFigures at20;
+    double render = 0;
+    double pdf = 0;
+    double pdfBytes = 0;
+    double peakBytes = 0;
+    int pages = 0;
+    int columns = 0;
+    int rows = 0;
+};
+
+RunFigures RunOnce(const QString& database, const QString& pdfPath, long baseline) {
+    RunFigures f;
+    malloc_trim(0);
+    ResetPeak();
+    QElapsedTimer timer;
+    auto chart = std::make_unique<TOrgChart>();
+    chart->SetupPageArea();
+    {
+        TDataControl feed;
+        timer.start();
+        LoadOrganisation(database, feed);
+        f.load = Seconds(timer);
+        timer.start();
+        chart->BuildChart(&feed, true);
+        f.build = Seconds(timer);
+    }
+    f.at100 = Repaints(*chart, 100);
+    f.at20 = Repaints(*chart, 20);
+
+    timer.start();
+    chart->SetZoom(50);
+    chart->ArrangePages();
+    f.zoomArrange = Seconds(timer);
+
+    timer.start();
+    chart->RenderPages();
+    f.render = Seconds(timer);
+    f.pages = static_cast<int>(chart->PagePictures().size());
+    f.columns = chart->PageControl().ColPages();
+    f.rows = chart->PageControl().RowPages();
+
+    timer.start();
+    QString error;
+    if (!SavePagesAsPdf(*chart, pdfPath, &error)) {
+        std::fprintf(stderr, "bench_scale: PDF not written: %s\n", qPrintable(error));
+        std::exit(1);
+    }
+    f.pdf = Seconds(timer);
+    f.pdfBytes = static_cast<double>(QFileInfo(pdfPath).size());
+    f.peakBytes = static_cast<double>(PeakBytes() - baseline);
+    chart.reset();
+    QFile::remove(pdfPath);
+    return f;
+}
+
+template <typename Get> double MedianOf(const std::vector<RunFigures>& runs, Get get) {
+    std::vector<double> values;
+    for (const RunFigures& run : runs) {
+        values.push_back(get(run));
+    }
+    return Median(values);
+}
+
+void Measure(int units, int runs, const QString& folder, long baseline, bool report = true) {
+    OrgGenerator generator(20240601u + static_cast<unsigned>(units));
+    const QString database = QStringLiteral("%1/org-%2.db").arg(folder).arg(units);
+    const QString pdfPath = QStringLiteral("%1/org-%2.pdf").arg(folder).arg(units);
+    {
+        const OrgTables tables = generator.Tables(units);
+        WriteOrgDatabase(tables, database);
+    }
+    malloc_trim(0);
+
+    std::vector<RunFigures> all;
+    for (int i = 0; i < runs; ++i) {
+        all.push_back(RunOnce(database, pdfPath, baseline));
+    }
+    if (!report) {
+        return;
+    }
+    const RunFigures& last = all.back();
+    auto m = [&all](auto get) { return MedianOf(all, get); };
+    std::printf("{\"units\": %d, \"levels\": %d, \"staff_units\": %d, \"runs\": %d, "
+                "\"load_s\": %.4f, \"build_s\": %.4f, \"load_build_s\": %.4f, "
+                "\"zoom50_arrange_ms\": %.2f, "
+                "\"repaint_100_ms\": %.3f, \"repaint_100_first_ms\": %.3f, "
+                "\"repaint_20_ms\": %.3f, \"repaint_20_first_ms\": %.3f, "
+                "\"pages\": %d, \"page_grid\": \"%dx%d\", "
+                "\"render_pages_s\": %.3f, \"pdf_write_s\": %.3f, \"render_pdf_s\": %.3f, "
+                "\"pdf_bytes\": %.0f, \"peak_bytes\": %.0f, \"peak_bytes_per_unit\": %.0f}\n",
+                units, generator.Depth(), generator.SideUnits(), runs,
+                m([](const RunFigures& r) { return r.load; }),
+                m([](const RunFigures& r) { return r.build; }),
+                m([](const RunFigures& r) { return r.load + r.build; }),
+                m([](const RunFigures& r) { return r.zoomArrange * 1e3; }),
+                m([](const RunFigures& r) { return r.at100.usual; }),
+                m([](const RunFigures& r) { return r.at100.first; }),
+                m([](const RunFigures& r) { return r.at20.usual; }),
+                m([](const RunFigures& r) { return r.at20.first; }), last.pages, last.columns,
+                last.rows, m([](const RunFigures& r) { return r.render; }),
+                m([](const RunFigures& r) { return r.pdf; }),
+                m([](const RunFigures& r) { return r.render + r.pdf; }),
+                m([](const RunFigures& r) { return r.pdfBytes; }),
+                m([](const RunFigures& r) { return r.peakBytes; }),
+                m([](const RunFigures& r) { return r.peakBytes; }) / units);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("FONTCONFIG_FILE", VELORIN_FONTCONFIG, 1);
+    ::setenv("QT_FONT_DPI", "96", 1);
+    QApplication app(argc, argv);
+    // Codes are collated in the user's locale; a Korean desktop is the usual
+    // one for these charts.
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    TOrgControl::SetDesigningByDefault(true);
+
+    int runs = 0;
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) {
+            runs = std::atoi(argv[++i]);
+        } else {
+            sizes.push_back(std::atoi(arg.c_str()));
+        }
+    }
+    if (sizes.empty()) {
+        sizes = {1000, 10000, 100000};
+    }
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "bench_scale: no temporary folder\n");
+        return 1;
+    }
+
+    // The empty window the figures are measured above; fonts, glyph caches
+    // and the collator are made by a small chart first, as a window that has
+    // shown anything has them.
+    TOrgControl window;
+    window.resize(kViewport);
+    window.show();
+    QApplication::processEvents();
+    Measure(200, 1, folder.path(), ResidentBytes(), false);
+    malloc_trim(0);
+    const long baseline = ResidentBytes();
+
+    for (int units : sizes) {
+        Measure(units, runs > 0 ? runs : (units >= 100000 ? 3 : 5), folder.path(), baseline);
+    }
+    return 0;
+}

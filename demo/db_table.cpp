@@ -310,14 +310,42 @@ bool DbTable::FindKey(const QVariantList& keyValues) {
     if (keyValues.isEmpty() || keyValues.size() > keyFields_.size()) {
         throw std::invalid_argument("DbTable::FindKey: wrong number of key values");
     }
-    QStringList keys;
-    for (qsizetype i = 0; i < keyValues.size(); ++i) {
-        keys << Quoted(keyFields_[i]);
+    const QString doing = Doing(QStringLiteral("looking up a row of"));
+    // A load looks up one row per unit: the statement is prepared once for a
+    // key size and range, and only its values change.
+    const int rangeSize = static_cast<int>(rangeStart_.size());
+    if (!findQuery_ || findKeyCount_ != keyValues.size() || findRangeSize_ != rangeSize) {
+        findQuery_.reset();
+        QStringList keys;
+        for (qsizetype i = 0; i < keyValues.size(); ++i) {
+            keys << Quoted(keyFields_[i]);
+        }
+        const QString condition =
+            QStringLiteral("(%1) = (%2)")
+                .arg(keys.join(QLatin1Char(',')), Placeholders(keyValues.size()));
+        auto query = std::make_unique<QSqlQuery>(database_->Connection());
+        query->setForwardOnly(true);
+        if (!query->prepare(SelectSql(condition) + QStringLiteral(" LIMIT 1"))) {
+            throw DataError(database_->Explain(query->lastError(), doing));
+        }
+        findQuery_ = std::move(query);
+        findKeyCount_ = static_cast<int>(keyValues.size());
+        findRangeSize_ = rangeSize;
     }
-    const QString condition = QStringLiteral("(%1) = (%2)")
-                                  .arg(keys.join(QLatin1Char(',')), Placeholders(keyValues.size()));
-    QSqlQuery query = Execute(SelectSql(condition) + QStringLiteral(" LIMIT 1"), keyValues,
-                              Doing(QStringLiteral("looking up a row of")));
+    QSqlQuery& query = *findQuery_;
+    int position = 0;
+    for (const QVariant& v : rangeStart_) {
+        query.bindValue(position++, v);
+    }
+    for (const QVariant& v : rangeEnd_) {
+        query.bindValue(position++, v);
+    }
+    for (const QVariant& v : keyValues) {
+        query.bindValue(position++, v);
+    }
+    if (!query.exec()) {
+        throw DataError(database_->Explain(query.lastError(), doing));
+    }
     hasCurrent_ = false;
     current_ = QSqlRecord();
     recNo_ = -1;
@@ -327,9 +355,12 @@ bool DbTable::FindKey(const QVariantList& keyValues) {
         hasCurrent_ = true;
         eof_ = false;
     } else if (query.lastError().isValid()) {
-        throw DataError(
-            database_->Explain(query.lastError(), Doing(QStringLiteral("looking up a row of"))));
+        const QSqlError error = query.lastError();
+        query.finish();
+        throw DataError(database_->Explain(error, doing));
     }
+    // No statement stays open between operations.
+    query.finish();
     Notify();
     return hasCurrent_;
 }
@@ -377,7 +408,23 @@ void DbTable::EnableControls() {
     Notify();
 }
 
+QSqlQueryModel* DbTable::ViewModel() {
+    if (!viewWanted_) {
+        viewWanted_ = true;
+        if (active_ && !ControlsDisabled()) {
+            RefreshViewModel();
+        } else {
+            viewStale_ = active_;
+        }
+    }
+    return viewModel_.get();
+}
+
 void DbTable::RefreshViewModel() {
+    if (!viewWanted_) {
+        viewStale_ = true;
+        return;
+    }
     viewStale_ = false;
     QSqlQuery query = Execute(SelectSql(QString()), {}, Doing(QStringLiteral("reading")));
     viewModel_->setQuery(std::move(query));

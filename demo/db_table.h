@@ -79,7 +79,9 @@ public:
     bool ControlsDisabled() const { return suspended_ > 0; }
 
     // What grids show: every field of the rows of the current range, read-only.
-    QSqlQueryModel* ViewModel() const { return viewModel_.get(); }
+    // The model is filled from the first call on, so a table that no grid
+    // shows reads its rows once, not twice.
+    QSqlQueryModel* ViewModel();
 
     // Called whenever the current row changes while views are not suspended
     // (also on open and on resume). May throw; the exception reaches the
@@ -125,7 +127,14 @@ private:
     QVariantList rangeStart_;
     QVariantList rangeEnd_;
 
+    // The prepared look-up of FindKey, for this many key values and range
+    // values.
+    std::unique_ptr<QSqlQuery> findQuery_;
+    int findKeyCount_ = 0;
+    int findRangeSize_ = 0;
+
     int suspended_ = 0;
     bool viewStale_ = false;
+    bool viewWanted_ = false;
     std::unique_ptr<QSqlQueryModel> viewModel_;
 };

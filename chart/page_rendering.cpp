@@ -3,6 +3,7 @@
 #include "chart/org_label.h"
 #include "chart/org_line.h"
 #include "platform/message_seam.h"
+#include "print/preview_printer.h"
 
 #include <QPrinter>
 
@@ -61,6 +62,8 @@ void DrawPageOutlines(Canvas& canvas, int pageWidth, int pageHeight, int columns
 } // namespace
 
 void TOrgChart::RenderPages() {
+    // The printer list is asked once for the whole operation.
+    const PrinterListHold printers;
     const PrintModeScope printMode(*this);
 
     // The page store refers to the pictures about to be freed; it must not
@@ -138,6 +141,8 @@ void TOrgChart::FillPageStore() {
 }
 
 bool TOrgChart::PrintChart() {
+    // The printer list is asked once for the whole operation.
+    const PrinterListHold printers;
     if (!TPreviewPrinter::PrinterInstalled()) {
         messages::Show(messages::Kind::Information, QString::fromUtf8(kNoPrinterPrintMessage));
         return false;

@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,19 @@ constexpr int kFallbackPageWidth = 6758;
 constexpr int kFallbackPageHeight = 4732;
 constexpr int kFallbackDpi = 600;
 constexpr double kFallbackScale = 6.2;
+
+int holdDepth = 0;
+std::optional<QStringList> heldNames;
+
+QStringList AvailablePrinterNames() {
+    if (holdDepth == 0) {
+        return QPrinterInfo::availablePrinterNames();
+    }
+    if (!heldNames) {
+        heldNames = QPrinterInfo::availablePrinterNames();
+    }
+    return *heldNames;
+}
 
 // Rounds to the nearest integer, exact halves to the even neighbour.
 int RoundHalfEven(double value) {
@@ -44,11 +58,21 @@ std::string PrinterName(const QPrinter& printer) {
 
 } // namespace
 
+PrinterListHold::PrinterListHold() {
+    ++holdDepth;
+}
+
+PrinterListHold::~PrinterListHold() {
+    if (--holdDepth == 0) {
+        heldNames.reset();
+    }
+}
+
 TPreviewPrinter::TPreviewPrinter()
     : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     QString name = QPrinterInfo::defaultPrinterName();
     if (name.isEmpty()) {
-        const QStringList names = QPrinterInfo::availablePrinterNames();
+        const QStringList names = AvailablePrinterNames();
         if (!names.isEmpty()) {
             name = names.first();
         }
@@ -62,7 +86,7 @@ TPreviewPrinter::TPreviewPrinter()
 TPreviewPrinter::~TPreviewPrinter() = default;
 
 bool TPreviewPrinter::PrinterInstalled() {
-    return !QPrinterInfo::availablePrinterNames().isEmpty();
+    return !AvailablePrinterNames().isEmpty();
 }
 
 int TPreviewPrinter::SelectedIndex() const {
@@ -70,7 +94,7 @@ int TPreviewPrinter::SelectedIndex() const {
     if (name.isEmpty()) {
         return -1;
     }
-    return static_cast<int>(QPrinterInfo::availablePrinterNames().indexOf(name));
+    return static_cast<int>(AvailablePrinterNames().indexOf(name));
 }
 
 QPrinter* TPreviewPrinter::PrinterHandle() const {

@@ -18,6 +18,20 @@ enum TPrinterOrientation { poPortrait = 0, poLandscape = 1 };
 // Units: PrinterPageWidth/Height are printer device pixels of the printable
 // area; PageWidthPx/Height are screen pixels at 100 % zoom; the scales are
 // printer pixels per screen pixel.
+// While one of these lives, the list of installed printers is asked of the
+// print server once and reused: with a print server each such question is a
+// round trip of milliseconds, and one chart operation (a build, a zoom,
+// rendering the pages) asks it thousands of times. Holds nest; the list is
+// asked afresh by the first query after the outermost one ends. Main thread
+// only, like all printing.
+class PrinterListHold {
+public:
+    PrinterListHold();
+    ~PrinterListHold();
+    PrinterListHold(const PrinterListHold&) = delete;
+    PrinterListHold& operator=(const PrinterListHold&) = delete;
+};
+
 class TPreviewPrinter {
 public:
     TPreviewPrinter(); // switches the current printer to landscape

@@ -23,44 +23,15 @@ if ! [[ "$units" =~ ^[1-9][0-9]*$ ]] || ! [[ "$seed" =~ ^[0-9]+$ ]]; then
 fi
 runs=5
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    elif command -v sudo >/dev/null 2>&1; then
-        sudo "$@"
-    else
-        echo "side_by_side: '$*' needs root and sudo is not installed" >&2
-        return 1
-    fi
-}
-
-# The build's packages; ensure-deps.sh is quick when they are all present.
-if [ "$(id -u)" -eq 0 ]; then
-    "$repo/scripts/ensure-deps.sh" >&2
-elif ! "$repo/scripts/ensure-deps.sh" >&2 2>/dev/null; then
-    as_root "$repo/scripts/ensure-deps.sh" >&2
-fi
+# shellcheck source=bench/release-build.sh
+. "$repo/bench/release-build.sh"
 if ! command -v dot >/dev/null 2>&1; then
     echo "side_by_side: installing graphviz" >&2
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q >&2
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
         graphviz >&2
 fi
-
-build="$repo/build-release"
-if [ ! -f "$build/build.ninja" ]; then
-    launcher=()
-    if command -v ccache >/dev/null 2>&1; then
-        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    fi
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELORIN_BUILD_TESTS=OFF \
-        "${launcher[@]}" >&2
-fi
-if command -v ccache >/dev/null 2>&1; then
-    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
-fi
-echo "side_by_side: building (Release) in $build" >&2
-ninja -C "$build" -j 2 velorin-gen-org bench_side_by_side >&2
+release_build velorin-gen-org bench_side_by_side
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/velorin-side-by-side.XXXXXX")
 if [ "${SIDE_BY_SIDE_KEEP:-0}" = 1 ]; then

@@ -24,12 +24,16 @@ TOrgChart::TOrgChart() {
 
 TOrgChart::~TOrgChart() {
     // Labels, then connectors, then boxes with their side boxes, then pages.
-    textsInfo_.reset();
-    lineGroups_->Clear();
-    lineGroups_.reset();
-    boxes_->FreeAll();
-    boxes_.reset();
-    strayBoxes_.clear();
+    {
+        // Elements leaving one by one would each be taken out of the index.
+        const DeferredIndex deferred(*this);
+        textsInfo_.reset();
+        lineGroups_->Clear();
+        lineGroups_.reset();
+        boxes_->FreeAll();
+        boxes_.reset();
+        strayBoxes_.clear();
+    }
     pagePictures_.clear();
     printerModel_.reset();
     pageControl_.reset();

@@ -147,9 +147,10 @@ void DbTable::BindRange(QSqlQuery& query) const {
     }
 }
 
-QSqlQuery DbTable::Execute(const QString& sql, const QVariantList& extra,
-                           const QString& doing) const {
+QSqlQuery DbTable::Execute(const QString& sql, const QVariantList& extra, const QString& doing,
+                           bool forwardOnly) const {
     QSqlQuery query(database_->Connection());
+    query.setForwardOnly(forwardOnly);
     if (!query.prepare(sql)) {
         throw DataError(database_->Explain(query.lastError(), doing));
     }
@@ -171,7 +172,8 @@ void DbTable::Requery() {
     recNo_ = -1;
     eof_ = true;
 
-    QSqlQuery query = Execute(SelectSql(QString()), {}, Doing(QStringLiteral("reading")));
+    // Rows are copied out as they come; the query need not keep its own.
+    QSqlQuery query = Execute(SelectSql(QString()), {}, Doing(QStringLiteral("reading")), true);
     header_ = query.record();
     while (query.next()) {
         rows_.push_back(query.record());

@@ -100,7 +100,8 @@ private:
     int FieldIndex(const QString& name) const; // throws when missing
     QString SelectSql(const QString& extraCondition) const;
     void BindRange(QSqlQuery& query) const;
-    QSqlQuery Execute(const QString& sql, const QVariantList& extra, const QString& doing) const;
+    QSqlQuery Execute(const QString& sql, const QVariantList& extra, const QString& doing,
+                      bool forwardOnly = false) const;
     void Requery();
     void MakeCurrent(int row);
     void RefreshViewModel();

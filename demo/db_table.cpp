@@ -168,7 +168,7 @@ void DbTable::Requery() {
     rows_.clear();
     pendingError_.clear();
     hasCurrent_ = false;
-    current_ = QSqlRecord();
+    current_.clear();
     recNo_ = -1;
     eof_ = true;
 
@@ -176,7 +176,7 @@ void DbTable::Requery() {
     QSqlQuery query = Execute(SelectSql(QString()), {}, Doing(QStringLiteral("reading")), true);
     header_ = query.record();
     while (query.next()) {
-        rows_.push_back(query.record());
+        rows_.push_back(RowValues(query, header_.count()));
     }
     if (query.lastError().isValid()) {
         pendingError_ = database_->Explain(
@@ -192,6 +192,18 @@ void DbTable::Requery() {
     if (ControlsDisabled()) {
         viewStale_ = true;
     }
+}
+
+// The values of the query's current row. A row keeps only its values: the
+// field names are the table's, and a whole record per row would cost several
+// times the memory of its values.
+QVariantList DbTable::RowValues(const QSqlQuery& query, int fields) {
+    QVariantList values;
+    values.reserve(fields);
+    for (int i = 0; i < fields; ++i) {
+        values.push_back(query.value(i));
+    }
+    return values;
 }
 
 void DbTable::MakeCurrent(int row) {
@@ -349,11 +361,11 @@ bool DbTable::FindKey(const QVariantList& keyValues) {
         throw DataError(database_->Explain(query.lastError(), doing));
     }
     hasCurrent_ = false;
-    current_ = QSqlRecord();
+    current_.clear();
     recNo_ = -1;
     eof_ = true;
     if (query.next()) {
-        current_ = query.record();
+        current_ = RowValues(query, header_.count());
         hasCurrent_ = true;
         eof_ = false;
     } else if (query.lastError().isValid()) {

@@ -104,6 +104,7 @@ private:
                       bool forwardOnly = false) const;
     void Requery();
     void MakeCurrent(int row);
+    static QVariantList RowValues(const QSqlQuery& query, int fields);
     void RefreshViewModel();
     void Notify();
     QString Doing(const QString& what) const;
@@ -118,9 +119,9 @@ private:
     // stays open between operations; a failure part-way keeps the rows read
     // before it and is raised when the walk reaches it.
     QSqlRecord header_;
-    std::vector<QSqlRecord> rows_;
+    std::vector<QVariantList> rows_;
     QString pendingError_;
-    QSqlRecord current_;
+    QVariantList current_;
     bool hasCurrent_ = false;
     bool eof_ = true;
     int recNo_ = -1;

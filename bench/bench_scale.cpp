@@ -151,6 +151,7 @@ struct RunFigures {
     double render = 0;
     double pdf = 0;
     double pdfBytes = 0;
+    double buildPeakBytes = 0; // while loading and building
     double peakBytes = 0;
     int pages = 0;
     int columns = 0;
@@ -172,6 +173,7 @@ RunFigures RunOnce(const QString& database, const QString& pdfPath, long baselin
         timer.start();
         chart->BuildChart(&feed, true);
         f.build = Seconds(timer);
+        f.buildPeakBytes = static_cast<double>(PeakBytes() - baseline);
     }
     f.at100 = Repaints(*chart, 100);
     f.at20 = Repaints(*chart, 20);
@@ -239,7 +241,8 @@ void Measure(int units, int runs, const QString& folder, long baseline, bool rep
         "\"repaint_20_cold_ms\": %.3f, "
         "\"pages\": %d, \"page_grid\": \"%dx%d\", "
         "\"render_pages_s\": %.3f, \"pdf_write_s\": %.3f, \"render_pdf_s\": %.3f, "
-        "\"pdf_bytes\": %.0f, \"peak_bytes\": %.0f, \"peak_bytes_per_unit\": %.0f}\n",
+        "\"pdf_bytes\": %.0f, \"load_build_peak_bytes_per_unit\": %.0f, "
+        "\"peak_bytes\": %.0f, \"peak_bytes_per_unit\": %.0f}\n",
         units, qPrintable(PrinterLabel()), generator.Depth(), generator.SideUnits(), runs,
         m([](const RunFigures& r) { return r.load; }),
         m([](const RunFigures& r) { return r.build; }),
@@ -255,6 +258,7 @@ void Measure(int units, int runs, const QString& folder, long baseline, bool rep
         m([](const RunFigures& r) { return r.pdf; }),
         m([](const RunFigures& r) { return r.render + r.pdf; }),
         m([](const RunFigures& r) { return r.pdfBytes; }),
+        m([](const RunFigures& r) { return r.buildPeakBytes; }) / units,
         m([](const RunFigures& r) { return r.peakBytes; }),
         m([](const RunFigures& r) { return r.peakBytes; }) / units);
     std::fflush(stdout);

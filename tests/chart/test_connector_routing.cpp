@@ -1,3 +1,4 @@
+#include "chart/chart_fixtures.h"
 #include "chart/org_base.h"
 #include "chart/org_chart.h"
 #include "chart/org_line.h"
@@ -9,39 +10,11 @@
 #include <QPainter>
 #include <QtTest>
 
+using namespace fixtures;
+
 namespace {
 
 const QColor kGrey(118, 118, 118);
-
-// A main box on the chart, freed with the chart's registry.
-TOrgBase* MainBox(TOrgChart& chart, const QString& code, QRect r) {
-    auto* b = new TOrgBase(&chart);
-    b->SetBounds(r.x(), r.y(), r.width(), r.height());
-    b->DataInfo().SetCode(code);
-    chart.Boxes().Add(b);
-    return b;
-}
-
-// A side box of `parent`, freed with it.
-TOrgBase* SideBox(TOrgChart& chart, TOrgBase* parent, const QString& code, QRect r) {
-    auto* b = new TOrgBase(&chart);
-    b->SetBounds(r.x(), r.y(), r.width(), r.height());
-    b->DataInfo().SetCode(code);
-    b->DataInfo().SetSideBox(true);
-    parent->AddChild(b);
-    return b;
-}
-
-// Stores a group of the parent and its children in the chart, as the build does.
-TOrgLineGroup* AddGroup(TOrgChart& chart, TOrgBase* parent, QList<TOrgBase*> children) {
-    TOrgLineGroup g;
-    g.AddMember(parent);
-    for (TOrgBase* c : children) {
-        g.AddMember(c);
-    }
-    chart.AddLineGroup(g);
-    return chart.LineGroups().GroupAt(chart.LineGroups().GroupCount() - 1);
-}
 
 QStringList Roles(const TOrgLineGroup& g) {
     QStringList roles;

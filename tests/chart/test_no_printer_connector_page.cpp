@@ -1,3 +1,4 @@
+#include "chart/chart_fixtures.h"
 #include "chart/org_base.h"
 #include "chart/org_chart.h"
 #include "chart/org_line.h"
@@ -12,51 +13,7 @@
 // printer, where the printer model's fixed ratios (6.2 printer pixels per
 // screen pixel across and down) apply.
 
-namespace {
-
-QPolygon Poly(std::initializer_list<QPoint> points) {
-    return QPolygon(QList<QPoint>(points));
-}
-
-// The chart's page canvas while pages render: a recording with a pen and
-// brush of its own that segments must use and leave alone.
-struct PageCanvas {
-    explicit PageCanvas(TOrgChart& c) : chart(c), canvas(list, state) {
-        state.penColor = PackRgb(200, 0, 0);
-        state.brushColor = PackRgb(0, 0, 200);
-        chart.PaintToScreen = false;
-        chart.PrintCanvas = &canvas;
-    }
-    ~PageCanvas() {
-        chart.PrintCanvas = nullptr;
-        chart.PaintToScreen = true;
-    }
-    PageCanvas(const PageCanvas&) = delete;
-    PageCanvas& operator=(const PageCanvas&) = delete;
-
-    TOrgChart& chart;
-    DisplayList list;
-    CanvasState state;
-    Canvas canvas;
-};
-
-TOrgLine* Segment(TOrgChart& chart, TLineDirection dir, QRect r, int tag = 0) {
-    auto* s = new TOrgLine(&chart);
-    s->SetDirection(dir);
-    s->SetBounds(r.x(), r.y(), r.width(), r.height());
-    s->SetTag(tag);
-    return s;
-}
-
-TOrgBase* MainBox(TOrgChart& chart, const QString& code, QRect r) {
-    auto* b = new TOrgBase(&chart);
-    b->SetBounds(r.x(), r.y(), r.width(), r.height());
-    b->DataInfo().SetCode(code);
-    chart.Boxes().Add(b);
-    return b;
-}
-
-} // namespace
+using namespace fixtures;
 
 class TestConnectorPage : public QObject {
     Q_OBJECT

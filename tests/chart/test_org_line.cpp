@@ -1,3 +1,4 @@
+#include "chart/chart_fixtures.h"
 #include "chart/org_base.h"
 #include "chart/org_chart.h"
 #include "chart/org_line.h"
@@ -9,15 +10,13 @@
 #include <QPainter>
 #include <QtTest>
 
+using namespace fixtures;
+
 namespace {
 
 using Kind = DisplayList::Command::Kind;
 
 const QColor kGrey(118, 118, 118);
-
-QPolygon Poly(std::initializer_list<QPoint> points) {
-    return QPolygon(QList<QPoint>(points));
-}
 
 QImage Paint(const ElementLayer& layer, QSize size) {
     QImage img(size, QImage::Format_RGB32);
@@ -36,36 +35,6 @@ bool AllWhite(const QImage& img) {
         }
     }
     return true;
-}
-
-// The chart's page canvas while pages render: a recording with a pen and
-// brush of its own that segments must use and leave alone.
-struct PageCanvas {
-    explicit PageCanvas(TOrgChart& c) : chart(c), canvas(list, state) {
-        state.penColor = PackRgb(200, 0, 0);
-        state.brushColor = PackRgb(0, 0, 200);
-        chart.PaintToScreen = false;
-        chart.PrintCanvas = &canvas;
-    }
-    ~PageCanvas() {
-        chart.PrintCanvas = nullptr;
-        chart.PaintToScreen = true;
-    }
-    PageCanvas(const PageCanvas&) = delete;
-    PageCanvas& operator=(const PageCanvas&) = delete;
-
-    TOrgChart& chart;
-    DisplayList list;
-    CanvasState state;
-    Canvas canvas;
-};
-
-TOrgLine* Segment(TOrgChart& chart, TLineDirection dir, QRect r, int tag = 0) {
-    auto* s = new TOrgLine(&chart);
-    s->SetDirection(dir);
-    s->SetBounds(r.x(), r.y(), r.width(), r.height());
-    s->SetTag(tag);
-    return s;
 }
 
 } // namespace

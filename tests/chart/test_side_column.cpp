@@ -1,3 +1,4 @@
+#include "chart/chart_fixtures.h"
 #include "chart/org_base.h"
 #include "chart/org_chart.h"
 #include "chart/org_line.h"
@@ -7,34 +8,9 @@
 #include <QApplication>
 #include <QtTest>
 
+using namespace fixtures;
+
 namespace {
-
-TOrgBase* MainBox(TOrgChart& chart, const QString& code, QRect r) {
-    auto* b = new TOrgBase(&chart);
-    b->SetBounds(r.x(), r.y(), r.width(), r.height());
-    b->DataInfo().SetCode(code);
-    chart.Boxes().Add(b);
-    return b;
-}
-
-TOrgBase* SideBox(TOrgChart& chart, TOrgBase* parent, const QString& code, QRect r) {
-    auto* b = new TOrgBase(&chart);
-    b->SetBounds(r.x(), r.y(), r.width(), r.height());
-    b->DataInfo().SetCode(code);
-    b->DataInfo().SetSideBox(true);
-    parent->AddChild(b);
-    return b;
-}
-
-TOrgLineGroup* AddGroup(TOrgChart& chart, TOrgBase* parent, QList<TOrgBase*> children) {
-    TOrgLineGroup g;
-    g.AddMember(parent);
-    for (TOrgBase* c : children) {
-        g.AddMember(c);
-    }
-    chart.AddLineGroup(g);
-    return chart.LineGroups().GroupAt(chart.LineGroups().GroupCount() - 1);
-}
 
 // A bare segment listed in `group`, which frees it.
 TOrgLine* AddLine(TOrgChart& chart, TOrgLineGroup* group, const QString& kind, TLineDirection dir,

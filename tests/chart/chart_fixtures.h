@@ -1,0 +1,84 @@
+#pragma once
+
+#include "chart/org_base.h"
+#include "chart/org_chart.h"
+#include "chart/org_line.h"
+#include "chart/org_line_group.h"
+#include "platform/display_list.h"
+
+#include <QList>
+#include <QPolygon>
+#include <QRect>
+
+#include <initializer_list>
+
+// Boxes, groups and segments placed by hand on a chart, for tests of
+// routing, side columns and segment painting.
+namespace fixtures {
+
+inline QPolygon Poly(std::initializer_list<QPoint> points) {
+    return QPolygon(QList<QPoint>(points));
+}
+
+// A main box on the chart, freed with the chart's registry.
+inline TOrgBase* MainBox(TOrgChart& chart, const QString& code, QRect r) {
+    auto* b = new TOrgBase(&chart);
+    b->SetBounds(r.x(), r.y(), r.width(), r.height());
+    b->DataInfo().SetCode(code);
+    chart.Boxes().Add(b);
+    return b;
+}
+
+// A side box of `parent`, freed with it.
+inline TOrgBase* SideBox(TOrgChart& chart, TOrgBase* parent, const QString& code, QRect r) {
+    auto* b = new TOrgBase(&chart);
+    b->SetBounds(r.x(), r.y(), r.width(), r.height());
+    b->DataInfo().SetCode(code);
+    b->DataInfo().SetSideBox(true);
+    parent->AddChild(b);
+    return b;
+}
+
+// Stores a group of the parent and its children in the chart, as the build does.
+inline TOrgLineGroup* AddGroup(TOrgChart& chart, TOrgBase* parent, QList<TOrgBase*> children) {
+    TOrgLineGroup g;
+    g.AddMember(parent);
+    for (TOrgBase* c : children) {
+        g.AddMember(c);
+    }
+    chart.AddLineGroup(g);
+    return chart.LineGroups().GroupAt(chart.LineGroups().GroupCount() - 1);
+}
+
+// A bare segment on the chart; the caller frees it.
+inline TOrgLine* Segment(TOrgChart& chart, TLineDirection dir, QRect r, int tag = 0) {
+    auto* s = new TOrgLine(&chart);
+    s->SetDirection(dir);
+    s->SetBounds(r.x(), r.y(), r.width(), r.height());
+    s->SetTag(tag);
+    return s;
+}
+
+// The chart's page canvas while pages render: a recording with a pen and
+// brush of its own that segments must use and leave alone.
+struct PageCanvas {
+    explicit PageCanvas(TOrgChart& c) : chart(c), canvas(list, state) {
+        state.penColor = PackRgb(200, 0, 0);
+        state.brushColor = PackRgb(0, 0, 200);
+        chart.PaintToScreen = false;
+        chart.PrintCanvas = &canvas;
+    }
+    ~PageCanvas() {
+        chart.PrintCanvas = nullptr;
+        chart.PaintToScreen = true;
+    }
+    PageCanvas(const PageCanvas&) = delete;
+    PageCanvas& operator=(const PageCanvas&) = delete;
+
+    TOrgChart& chart;
+    DisplayList list;
+    CanvasState state;
+    Canvas canvas;
+};
+
+} // namespace fixtures

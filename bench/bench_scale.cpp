@@ -7,7 +7,8 @@
 // BuildChart, SetZoom(50) + ArrangePages, one full repaint of a 1000 x 700
 // viewport at 100 % and at 20 % (the first one after the zoom, which draws
 // every box afresh, and the usual one), RenderPages, writing the PDF, the
-// PDF's size, and the peak memory above an empty chart window.
+// PDF's size, and the peak memory above an empty chart window: up to the
+// repaints, up to RenderPages and over the whole run.
 //
 // Usage: bench_scale [--runs K] [units ...]
 #include "bench/org_database_writer.h"
@@ -136,6 +137,8 @@ struct RunFigures {
     double pdf = 0;
     double pdfBytes = 0;
     double peakBytes = 0;
+    double peakBuiltBytes = 0;  // up to the repaints, before any page rendering
+    double peakRenderBytes = 0; // up to RenderPages, before the PDF
     int pages = 0;
     int columns = 0;
     int rows = 0;
@@ -159,6 +162,7 @@ RunFigures RunOnce(const QString& database, const QString& pdfPath, long baselin
     }
     f.at100 = Repaints(*chart, 100);
     f.at20 = Repaints(*chart, 20);
+    f.peakBuiltBytes = static_cast<double>(PeakBytes() - baseline);
 
     timer.start();
     chart->SetZoom(50);
@@ -168,6 +172,7 @@ RunFigures RunOnce(const QString& database, const QString& pdfPath, long baselin
     timer.start();
     chart->RenderPages();
     f.render = Seconds(timer);
+    f.peakRenderBytes = static_cast<double>(PeakBytes() - baseline);
     f.pages = static_cast<int>(chart->PagePictures().size());
     f.columns = chart->PageControl().ColPages();
     f.rows = chart->PageControl().RowPages();
@@ -220,7 +225,8 @@ void Measure(int units, int runs, const QString& folder, long baseline, bool rep
                 "\"repaint_20_ms\": %.3f, \"repaint_20_first_ms\": %.3f, "
                 "\"pages\": %d, \"page_grid\": \"%dx%d\", "
                 "\"render_pages_s\": %.3f, \"pdf_write_s\": %.3f, \"render_pdf_s\": %.3f, "
-                "\"pdf_bytes\": %.0f, \"peak_bytes\": %.0f, \"peak_bytes_per_unit\": %.0f}\n",
+                "\"pdf_bytes\": %.0f, \"peak_built_bytes\": %.0f, \"peak_render_bytes\": %.0f, "
+                "\"peak_bytes\": %.0f, \"peak_bytes_per_unit\": %.0f}\n",
                 units, generator.Depth(), generator.SideUnits(), runs,
                 m([](const RunFigures& r) { return r.load; }),
                 m([](const RunFigures& r) { return r.build; }),
@@ -234,6 +240,8 @@ void Measure(int units, int runs, const QString& folder, long baseline, bool rep
                 m([](const RunFigures& r) { return r.pdf; }),
                 m([](const RunFigures& r) { return r.render + r.pdf; }),
                 m([](const RunFigures& r) { return r.pdfBytes; }),
+                m([](const RunFigures& r) { return r.peakBuiltBytes; }),
+                m([](const RunFigures& r) { return r.peakRenderBytes; }),
                 m([](const RunFigures& r) { return r.peakBytes; }),
                 m([](const RunFigures& r) { return r.peakBytes; }) / units);
     std::fflush(stdout);

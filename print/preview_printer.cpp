@@ -61,6 +61,23 @@ TPreviewPrinter::TPreviewPrinter()
 
 TPreviewPrinter::~TPreviewPrinter() = default;
 
+TPreviewPrinter::PrinterListHold::PrinterListHold(const TPreviewPrinter& printer)
+    : printer_(printer) {
+    if (printer_.holds_++ == 0) {
+        printer_.heldNames_ = QPrinterInfo::availablePrinterNames();
+    }
+}
+
+TPreviewPrinter::PrinterListHold::~PrinterListHold() {
+    if (--printer_.holds_ == 0) {
+        printer_.heldNames_.clear();
+    }
+}
+
+QStringList TPreviewPrinter::PrinterNames() const {
+    return holds_ > 0 ? heldNames_ : QPrinterInfo::availablePrinterNames();
+}
+
 bool TPreviewPrinter::PrinterInstalled() {
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
@@ -70,11 +87,11 @@ int TPreviewPrinter::SelectedIndex() const {
     if (name.isEmpty()) {
         return -1;
     }
-    return static_cast<int>(QPrinterInfo::availablePrinterNames().indexOf(name));
+    return static_cast<int>(PrinterNames().indexOf(name));
 }
 
 QPrinter* TPreviewPrinter::PrinterHandle() const {
-    return PrinterInstalled() ? printer_.get() : nullptr;
+    return PrinterNames().isEmpty() ? nullptr : printer_.get();
 }
 
 int TPreviewPrinter::PrinterPageWidth() const {
@@ -88,14 +105,14 @@ int TPreviewPrinter::PrinterPageHeight() const {
 }
 
 int TPreviewPrinter::PrinterDpiX() const {
-    if (!PrinterInstalled() || SelectedIndex() < 0) {
+    if (PrinterNames().isEmpty() || SelectedIndex() < 0) {
         return kFallbackDpi;
     }
     return printer_->logicalDpiX();
 }
 
 int TPreviewPrinter::PrinterDpiY() const {
-    if (!PrinterInstalled() || SelectedIndex() < 0) {
+    if (PrinterNames().isEmpty() || SelectedIndex() < 0) {
         return kFallbackDpi;
     }
     return printer_->logicalDpiY();

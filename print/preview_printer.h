@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -20,6 +21,22 @@ enum TPrinterOrientation { poPortrait = 0, poLandscape = 1 };
 // printer pixels per screen pixel.
 class TPreviewPrinter {
 public:
+    // While one lives, the printer's queries read the list of installed
+    // printers taken when it began instead of asking the platform again (a
+    // round trip to the print system each time), so that drawing thousands of
+    // elements for paper asks once. Nothing may change the printers meanwhile.
+    // Holds nest; the outermost one's list applies.
+    class PrinterListHold {
+    public:
+        explicit PrinterListHold(const TPreviewPrinter& printer);
+        ~PrinterListHold();
+        PrinterListHold(const PrinterListHold&) = delete;
+        PrinterListHold& operator=(const PrinterListHold&) = delete;
+
+    private:
+        const TPreviewPrinter& printer_;
+    };
+
     TPreviewPrinter(); // switches the current printer to landscape
     ~TPreviewPrinter();
     TPreviewPrinter(const TPreviewPrinter&) = delete;
@@ -73,7 +90,12 @@ public:
     void ShowPrintDialog(QWidget* parent = nullptr);
 
 private:
+    // The installed printers: the held list while a PrinterListHold lives.
+    QStringList PrinterNames() const;
+
     std::vector<const DisplayList*> pages_;
+    mutable int holds_ = 0;
+    mutable QStringList heldNames_;
     TPrinterOrientation orientation_ = poLandscape;
     std::unique_ptr<QPrinter> printer_;
     double scaleOverrideX_ = 0.0;

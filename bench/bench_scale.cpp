@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -106,6 +107,12 @@ QPoint BusyViewport(const TOrgChart& chart) {
     }
     const QRect box = boxes.MainItem(boxes.MainCount() / 2)->BoundsRect();
     return box.center() - QPoint(kViewport.width() / 2, kViewport.height() / 2);
+}
+
+// The printer whose pages the chart is laid over, for the record.
+QString PrinterLabel() {
+    const QString name = QPrinterInfo::defaultPrinterName();
+    return name.isEmpty() ? QStringLiteral("none (fixed page)") : name;
 }
 
 struct RepaintFigures {
@@ -218,32 +225,33 @@ void Measure(int units, int runs, const QString& folder, long baseline, bool rep
     }
     const RunFigures& last = all.back();
     auto m = [&all](auto get) { return MedianOf(all, get); };
-    std::printf("{\"units\": %d, \"levels\": %d, \"staff_units\": %d, \"runs\": %d, "
-                "\"load_s\": %.4f, \"build_s\": %.4f, \"load_build_s\": %.4f, "
-                "\"zoom50_arrange_ms\": %.2f, "
-                "\"repaint_100_ms\": %.3f, \"repaint_100_first_ms\": %.3f, "
-                "\"repaint_20_ms\": %.3f, \"repaint_20_first_ms\": %.3f, "
-                "\"pages\": %d, \"page_grid\": \"%dx%d\", "
-                "\"render_pages_s\": %.3f, \"pdf_write_s\": %.3f, \"render_pdf_s\": %.3f, "
-                "\"pdf_bytes\": %.0f, \"peak_built_bytes\": %.0f, \"peak_render_bytes\": %.0f, "
-                "\"peak_bytes\": %.0f, \"peak_bytes_per_unit\": %.0f}\n",
-                units, generator.Depth(), generator.SideUnits(), runs,
-                m([](const RunFigures& r) { return r.load; }),
-                m([](const RunFigures& r) { return r.build; }),
-                m([](const RunFigures& r) { return r.load + r.build; }),
-                m([](const RunFigures& r) { return r.zoomArrange * 1e3; }),
-                m([](const RunFigures& r) { return r.at100.usual; }),
-                m([](const RunFigures& r) { return r.at100.first; }),
-                m([](const RunFigures& r) { return r.at20.usual; }),
-                m([](const RunFigures& r) { return r.at20.first; }), last.pages, last.columns,
-                last.rows, m([](const RunFigures& r) { return r.render; }),
-                m([](const RunFigures& r) { return r.pdf; }),
-                m([](const RunFigures& r) { return r.render + r.pdf; }),
-                m([](const RunFigures& r) { return r.pdfBytes; }),
-                m([](const RunFigures& r) { return r.peakBuiltBytes; }),
-                m([](const RunFigures& r) { return r.peakRenderBytes; }),
-                m([](const RunFigures& r) { return r.peakBytes; }),
-                m([](const RunFigures& r) { return r.peakBytes; }) / units);
+    std::printf(
+        "{\"units\": %d, \"printer\": \"%s\", \"levels\": %d, \"staff_units\": %d, \"runs\": %d, "
+        "\"load_s\": %.4f, \"build_s\": %.4f, \"load_build_s\": %.4f, "
+        "\"zoom50_arrange_ms\": %.2f, "
+        "\"repaint_100_ms\": %.3f, \"repaint_100_first_ms\": %.3f, "
+        "\"repaint_20_ms\": %.3f, \"repaint_20_first_ms\": %.3f, "
+        "\"pages\": %d, \"page_grid\": \"%dx%d\", "
+        "\"render_pages_s\": %.3f, \"pdf_write_s\": %.3f, \"render_pdf_s\": %.3f, "
+        "\"pdf_bytes\": %.0f, \"peak_built_bytes\": %.0f, \"peak_render_bytes\": %.0f, "
+        "\"peak_bytes\": %.0f, \"peak_bytes_per_unit\": %.0f}\n",
+        units, qPrintable(PrinterLabel()), generator.Depth(), generator.SideUnits(), runs,
+        m([](const RunFigures& r) { return r.load; }),
+        m([](const RunFigures& r) { return r.build; }),
+        m([](const RunFigures& r) { return r.load + r.build; }),
+        m([](const RunFigures& r) { return r.zoomArrange * 1e3; }),
+        m([](const RunFigures& r) { return r.at100.usual; }),
+        m([](const RunFigures& r) { return r.at100.first; }),
+        m([](const RunFigures& r) { return r.at20.usual; }),
+        m([](const RunFigures& r) { return r.at20.first; }), last.pages, last.columns, last.rows,
+        m([](const RunFigures& r) { return r.render; }),
+        m([](const RunFigures& r) { return r.pdf; }),
+        m([](const RunFigures& r) { return r.render + r.pdf; }),
+        m([](const RunFigures& r) { return r.pdfBytes; }),
+        m([](const RunFigures& r) { return r.peakBuiltBytes; }),
+        m([](const RunFigures& r) { return r.peakRenderBytes; }),
+        m([](const RunFigures& r) { return r.peakBytes; }),
+        m([](const RunFigures& r) { return r.peakBytes; }) / units);
     std::fflush(stdout);
 }
 

@@ -6,6 +6,7 @@
 #include "chart/org_record.h"
 #include "chart/registry_geometry.h"
 #include "chart/rounding.h"
+#include "print/preview_printer.h"
 
 #include <QSet>
 
@@ -184,6 +185,9 @@ void BuildLists::Fill(const TDataControl& feed) {
 } // namespace
 
 void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
+    // The printer list is asked once for the whole operation.
+    const PrinterListHold printers;
+    const DeferredIndex deferred(*this);
     ShowBusy(true, +1);
     const bool wasSuspended = UpdatesSuspended();
     SetUpdatesSuspended(true);

@@ -2,6 +2,7 @@
 
 #include "chart/org_base.h"
 #include "chart/registry_geometry.h"
+#include "print/preview_printer.h"
 
 const char* const kNoPrinterPrintMessage = "설정된 프린터가 없으면 출력을 하실수 없습니다!";
 const char* const kNoPrinterPreviewMessage = "설정된 프린터가 없으면 미리보기를 하실수 없습니다!";
@@ -23,12 +24,16 @@ TOrgChart::TOrgChart() {
 
 TOrgChart::~TOrgChart() {
     // Labels, then connectors, then boxes with their side boxes, then pages.
-    textsInfo_.reset();
-    lineGroups_->Clear();
-    lineGroups_.reset();
-    boxes_->FreeAll();
-    boxes_.reset();
-    strayBoxes_.clear();
+    {
+        // Elements leaving one by one would each be taken out of the index.
+        const DeferredIndex deferred(*this);
+        textsInfo_.reset();
+        lineGroups_->Clear();
+        lineGroups_.reset();
+        boxes_->FreeAll();
+        boxes_.reset();
+        strayBoxes_.clear();
+    }
     pagePictures_.clear();
     printerModel_.reset();
     pageControl_.reset();
@@ -54,6 +59,8 @@ void TOrgChart::SetMargin(int side, int value) {
 }
 
 void TOrgChart::SetupPageArea() {
+    // The printer list is asked once for the whole operation.
+    const PrinterListHold printers;
     SetMargin(0, 14);
     SetMargin(1, 14);
     SetMargin(2, 14);
@@ -87,6 +94,8 @@ void TOrgChart::SetupPageArea() {
 }
 
 void TOrgChart::RefreshPageOutline() {
+    // The printer list is asked once for the whole operation.
+    const PrinterListHold printers;
     SetupPageArea();
     if (pageControl_->PageOutLine()) {
         outline_.OutlineOriginX = PanelOffsetX();

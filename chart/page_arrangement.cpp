@@ -1,6 +1,7 @@
 #include "chart/org_base.h"
 #include "chart/org_chart.h"
 #include "chart/org_line.h"
+#include "print/preview_printer.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ ChartExtremes TOrgChart::FindExtremes() const {
 }
 
 void TOrgChart::ArrangePages() {
+    // The printer list is asked once for the whole operation.
+    const PrinterListHold printers;
     // An empty chart gives no extent to fit the pages to; leave everything as it is.
     if (Boxes().MainCount() == 0) {
         return;

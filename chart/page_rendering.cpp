@@ -3,6 +3,7 @@
 #include "chart/org_label.h"
 #include "chart/org_line.h"
 #include "platform/message_seam.h"
+#include "print/preview_printer.h"
 
 #include <QPrinter>
 
@@ -66,7 +67,8 @@ void TOrgChart::RenderPages() {
     printerModel_->ClearPages();
     pagePictures_.clear();
 
-    const TPreviewPrinter::PrinterListHold printers(*printerModel_);
+    // The printer list is asked once for the whole operation.
+    const PrinterListHold printers;
     const QSize page(printerModel_->PrinterPageWidth(), printerModel_->PrinterPageHeight());
     // Each page keeps only the drawing that reaches it, moved to its own
     // origin; the pages share the grid's recorded commands.
@@ -84,7 +86,7 @@ void TOrgChart::RenderPages() {
 DisplayList TOrgChart::RenderPageGrid() {
     const PrintModeScope printMode(*this);
     // Every element asks the printer model for its scales while it draws.
-    const TPreviewPrinter::PrinterListHold printers(*printerModel_);
+    const PrinterListHold printers;
 
     const int pageWidth = printerModel_->PrinterPageWidth();
     const int pageHeight = printerModel_->PrinterPageHeight();
@@ -145,6 +147,8 @@ void TOrgChart::FillPageStore() {
 }
 
 bool TOrgChart::PrintChart() {
+    // The printer list is asked once for the whole operation.
+    const PrinterListHold printers;
     if (!TPreviewPrinter::PrinterInstalled()) {
         messages::Show(messages::Kind::Information, QString::fromUtf8(kNoPrinterPrintMessage));
         return false;

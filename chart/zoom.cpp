@@ -2,6 +2,7 @@
 #include "chart/org_chart.h"
 #include "chart/org_line.h"
 #include "chart/rounding.h"
+#include "print/preview_printer.h"
 
 namespace {
 
@@ -46,6 +47,9 @@ void RescaleSegment(TOrgLine& line, double factor, int ox, int oy) {
 } // namespace
 
 void TOrgChart::SetZoom(int percent) {
+    // The printer list is asked once for the whole operation.
+    const PrinterListHold printers;
+    const DeferredIndex deferred(*this);
     ShowBusy(true, +1);
     ZoomPercent = percent;
     const ZoomingScope scope(*this);

@@ -147,9 +147,10 @@ void DbTable::BindRange(QSqlQuery& query) const {
     }
 }
 
-QSqlQuery DbTable::Execute(const QString& sql, const QVariantList& extra,
-                           const QString& doing) const {
+QSqlQuery DbTable::Execute(const QString& sql, const QVariantList& extra, const QString& doing,
+                           bool forwardOnly) const {
     QSqlQuery query(database_->Connection());
+    query.setForwardOnly(forwardOnly);
     if (!query.prepare(sql)) {
         throw DataError(database_->Explain(query.lastError(), doing));
     }
@@ -167,14 +168,15 @@ void DbTable::Requery() {
     rows_.clear();
     pendingError_.clear();
     hasCurrent_ = false;
-    current_ = QSqlRecord();
+    current_.clear();
     recNo_ = -1;
     eof_ = true;
 
-    QSqlQuery query = Execute(SelectSql(QString()), {}, Doing(QStringLiteral("reading")));
+    // Rows are copied out as they come; the query need not keep its own.
+    QSqlQuery query = Execute(SelectSql(QString()), {}, Doing(QStringLiteral("reading")), true);
     header_ = query.record();
     while (query.next()) {
-        rows_.push_back(query.record());
+        rows_.push_back(RowValues(query, header_.count()));
     }
     if (query.lastError().isValid()) {
         pendingError_ = database_->Explain(
@@ -190,6 +192,18 @@ void DbTable::Requery() {
     if (ControlsDisabled()) {
         viewStale_ = true;
     }
+}
+
+// The values of the query's current row. A row keeps only its values: the
+// field names are the table's, and a whole record per row would cost several
+// times the memory of its values.
+QVariantList DbTable::RowValues(const QSqlQuery& query, int fields) {
+    QVariantList values;
+    values.reserve(fields);
+    for (int i = 0; i < fields; ++i) {
+        values.push_back(query.value(i));
+    }
+    return values;
 }
 
 void DbTable::MakeCurrent(int row) {
@@ -310,26 +324,57 @@ bool DbTable::FindKey(const QVariantList& keyValues) {
     if (keyValues.isEmpty() || keyValues.size() > keyFields_.size()) {
         throw std::invalid_argument("DbTable::FindKey: wrong number of key values");
     }
-    QStringList keys;
-    for (qsizetype i = 0; i < keyValues.size(); ++i) {
-        keys << Quoted(keyFields_[i]);
+    const QString doing = Doing(QStringLiteral("looking up a row of"));
+    // A load looks up one row per unit: the statement is prepared once for a
+    // key size and range, and only its values change.
+    const int rangeSize = static_cast<int>(rangeStart_.size());
+    if (!findQuery_ || findKeyCount_ != keyValues.size() || findRangeSize_ != rangeSize) {
+        findQuery_.reset();
+        QStringList keys;
+        for (qsizetype i = 0; i < keyValues.size(); ++i) {
+            keys << Quoted(keyFields_[i]);
+        }
+        const QString condition =
+            QStringLiteral("(%1) = (%2)")
+                .arg(keys.join(QLatin1Char(',')), Placeholders(keyValues.size()));
+        auto query = std::make_unique<QSqlQuery>(database_->Connection());
+        query->setForwardOnly(true);
+        if (!query->prepare(SelectSql(condition) + QStringLiteral(" LIMIT 1"))) {
+            throw DataError(database_->Explain(query->lastError(), doing));
+        }
+        findQuery_ = std::move(query);
+        findKeyCount_ = static_cast<int>(keyValues.size());
+        findRangeSize_ = rangeSize;
     }
-    const QString condition = QStringLiteral("(%1) = (%2)")
-                                  .arg(keys.join(QLatin1Char(',')), Placeholders(keyValues.size()));
-    QSqlQuery query = Execute(SelectSql(condition) + QStringLiteral(" LIMIT 1"), keyValues,
-                              Doing(QStringLiteral("looking up a row of")));
+    QSqlQuery& query = *findQuery_;
+    int position = 0;
+    for (const QVariant& v : rangeStart_) {
+        query.bindValue(position++, v);
+    }
+    for (const QVariant& v : rangeEnd_) {
+        query.bindValue(position++, v);
+    }
+    for (const QVariant& v : keyValues) {
+        query.bindValue(position++, v);
+    }
+    if (!query.exec()) {
+        throw DataError(database_->Explain(query.lastError(), doing));
+    }
     hasCurrent_ = false;
-    current_ = QSqlRecord();
+    current_.clear();
     recNo_ = -1;
     eof_ = true;
     if (query.next()) {
-        current_ = query.record();
+        current_ = RowValues(query, header_.count());
         hasCurrent_ = true;
         eof_ = false;
     } else if (query.lastError().isValid()) {
-        throw DataError(
-            database_->Explain(query.lastError(), Doing(QStringLiteral("looking up a row of"))));
+        const QSqlError error = query.lastError();
+        query.finish();
+        throw DataError(database_->Explain(error, doing));
     }
+    // No statement stays open between operations.
+    query.finish();
     Notify();
     return hasCurrent_;
 }
@@ -377,7 +422,23 @@ void DbTable::EnableControls() {
     Notify();
 }
 
+QSqlQueryModel* DbTable::ViewModel() {
+    if (!viewWanted_) {
+        viewWanted_ = true;
+        if (active_ && !ControlsDisabled()) {
+            RefreshViewModel();
+        } else {
+            viewStale_ = active_;
+        }
+    }
+    return viewModel_.get();
+}
+
 void DbTable::RefreshViewModel() {
+    if (!viewWanted_) {
+        viewStale_ = true;
+        return;
+    }
     viewStale_ = false;
     QSqlQuery query = Execute(SelectSql(QString()), {}, Doing(QStringLiteral("reading")));
     viewModel_->setQuery(std::move(query));

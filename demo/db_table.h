@@ -79,7 +79,9 @@ public:
     bool ControlsDisabled() const { return suspended_ > 0; }
 
     // What grids show: every field of the rows of the current range, read-only.
-    QSqlQueryModel* ViewModel() const { return viewModel_.get(); }
+    // The model is filled from the first call on, so a table that no grid
+    // shows reads its rows once, not twice.
+    QSqlQueryModel* ViewModel();
 
     // Called whenever the current row changes while views are not suspended
     // (also on open and on resume). May throw; the exception reaches the
@@ -98,9 +100,11 @@ private:
     int FieldIndex(const QString& name) const; // throws when missing
     QString SelectSql(const QString& extraCondition) const;
     void BindRange(QSqlQuery& query) const;
-    QSqlQuery Execute(const QString& sql, const QVariantList& extra, const QString& doing) const;
+    QSqlQuery Execute(const QString& sql, const QVariantList& extra, const QString& doing,
+                      bool forwardOnly = false) const;
     void Requery();
     void MakeCurrent(int row);
+    static QVariantList RowValues(const QSqlQuery& query, int fields);
     void RefreshViewModel();
     void Notify();
     QString Doing(const QString& what) const;
@@ -115,9 +119,9 @@ private:
     // stays open between operations; a failure part-way keeps the rows read
     // before it and is raised when the walk reaches it.
     QSqlRecord header_;
-    std::vector<QSqlRecord> rows_;
+    std::vector<QVariantList> rows_;
     QString pendingError_;
-    QSqlRecord current_;
+    QVariantList current_;
     bool hasCurrent_ = false;
     bool eof_ = true;
     int recNo_ = -1;
@@ -125,7 +129,14 @@ private:
     QVariantList rangeStart_;
     QVariantList rangeEnd_;
 
+    // The prepared look-up of FindKey, for this many key values and range
+    // values.
+    std::unique_ptr<QSqlQuery> findQuery_;
+    int findKeyCount_ = 0;
+    int findRangeSize_ = 0;
+
     int suspended_ = 0;
     bool viewStale_ = false;
+    bool viewWanted_ = false;
     std::unique_ptr<QSqlQueryModel> viewModel_;
 };

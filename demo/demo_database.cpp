@@ -121,3 +121,14 @@ QString DemoDatabase::Explain(const QSqlError& error, const QString& doing) cons
             .arg(QuotedPath(), doing, detail);
     }
 }
+
+ReadSnapshot::ReadSnapshot(const DemoDatabase& database) : connection_(database.Connection()) {
+    begun_ = connection_.isOpen() && connection_.transaction();
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    if (begun_) {
+        // Nothing was written: ending the transaction only drops the lock.
+        connection_.rollback();
+    }
+}

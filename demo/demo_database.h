@@ -38,3 +38,19 @@ private:
     QString path_;
     QString connectionName_;
 };
+
+// Holds one read transaction on an open database for as long as it lives, so
+// that a load that looks up a row per unit reads one consistent state of the
+// file and takes the file's lock once instead of once per statement. Where
+// the transaction cannot begin, statements run on their own as before.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(const DemoDatabase& database);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    QSqlDatabase connection_;
+    bool begun_ = false;
+};

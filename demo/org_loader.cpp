@@ -22,6 +22,7 @@ void LoadOrganisation(const QString& databasePath, TDataControl& feed, RowChecks
         auto scratch = std::make_unique<TOrgBaseDataInfo>();
         scratch->ContentInfo().Font.SetColor(clBlack);
         feed.SetRootCode(kRootCode);
+        const ReadSnapshot snapshot(database);
         FeedReader(units, persons).ReadRows(feed, *scratch, checks);
     }
 }

@@ -356,6 +356,7 @@ void TVelorinDemoFm::LoadChart(int levelLimit) {
         } else {
             orgTable_->SetRange({1}, {levelLimit});
         }
+        const ReadSnapshot snapshot(*database_);
         FeedReader(*orgTable_, *personTable_).ReadRows(*feed, *scratch, &checks);
     });
 

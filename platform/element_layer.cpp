@@ -60,7 +60,37 @@ void ElementLayer::Detach(Element* element) {
     }
 }
 
+ElementLayer::DeferredIndex::DeferredIndex(ElementLayer& layer) : layer_(layer) {
+    if (layer_.indexDeferrals_++ == 0) {
+        layer_.ClearIndex();
+    }
+}
+
+ElementLayer::DeferredIndex::~DeferredIndex() {
+    if (--layer_.indexDeferrals_ == 0) {
+        for (Element* e : layer_.elements_) {
+            if (e) {
+                layer_.IndexInsert(e);
+            }
+        }
+    }
+}
+
+void ElementLayer::ClearIndex() {
+    cells_.clear();
+    oversize_.clear();
+    for (Element* e : elements_) {
+        if (e) {
+            e->cells_ = QRect();
+            e->oversize_ = false;
+        }
+    }
+}
+
 void ElementLayer::IndexInsert(Element* e) {
+    if (indexDeferrals_ > 0) {
+        return;
+    }
     const QRect r = e->PaintRect();
     if (r.isEmpty()) {
         e->cells_ = QRect();
@@ -83,6 +113,9 @@ void ElementLayer::IndexInsert(Element* e) {
 }
 
 void ElementLayer::IndexRemove(Element* e) {
+    if (indexDeferrals_ > 0) {
+        return;
+    }
     if (e->oversize_) {
         oversize_.erase(std::find(oversize_.begin(), oversize_.end(), e));
         e->oversize_ = false;
@@ -113,6 +146,9 @@ void ElementLayer::IndexRemove(Element* e) {
 }
 
 void ElementLayer::Reindex(Element* e) {
+    if (indexDeferrals_ > 0) {
+        return;
+    }
     const QRect r = e->PaintRect();
     if (!e->oversize_ && !r.isEmpty() && !e->cells_.isEmpty() && CellRange(r) == e->cells_) {
         return; // still in the same cells
@@ -146,6 +182,14 @@ std::vector<Element*> ElementLayer::Elements() const {
 std::vector<Element*> ElementLayer::Query(const QRect& area) const {
     std::vector<Element*> found;
     if (area.isEmpty()) {
+        return found;
+    }
+    if (indexDeferrals_ > 0) {
+        for (Element* e : elements_) {
+            if (e && e->Visible() && e->PaintRect().intersects(area)) {
+                found.push_back(e);
+            }
+        }
         return found;
     }
     const unsigned mark = ++visitMark_;

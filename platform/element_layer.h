@@ -51,6 +51,21 @@ public:
     void SetUpdatesSuspended(bool on) { updatesSuspended_ = on; }
     bool UpdatesSuspended() const { return updatesSuspended_; }
 
+    // While one of these lives, elements that move, come or go leave the cell
+    // index alone, and the index is built once when the last one ends: a
+    // build moves thousands of elements many times over. Queries in between
+    // walk every element.
+    class DeferredIndex {
+    public:
+        explicit DeferredIndex(ElementLayer& layer);
+        ~DeferredIndex();
+        DeferredIndex(const DeferredIndex&) = delete;
+        DeferredIndex& operator=(const DeferredIndex&) = delete;
+
+    private:
+        ElementLayer& layer_;
+    };
+
     // The element holding the mouse between a press and its release; it is
     // cleared when that element leaves the layer.
     Element* Captured() const { return captured_; }
@@ -64,6 +79,7 @@ private:
     void IndexInsert(Element* element);
     void IndexRemove(Element* element);
     void Compact();
+    void ClearIndex();
     // Visible elements meeting `area`, in attach order.
     std::vector<Element*> Query(const QRect& area) const;
 
@@ -79,6 +95,7 @@ private:
     mutable unsigned visitMark_ = 0;
     int liveCount_ = 0;
     bool updatesSuspended_ = false;
+    int indexDeferrals_ = 0;
     Element* captured_ = nullptr;
     std::function<void(const QRect&)> onUpdate_;
 };

@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,19 @@ constexpr int kFallbackPageWidth = 6758;
 constexpr int kFallbackPageHeight = 4732;
 constexpr int kFallbackDpi = 600;
 constexpr double kFallbackScale = 6.2;
+
+int holdDepth = 0;
+std::optional<QStringList> heldNames;
+
+QStringList AvailablePrinterNames() {
+    if (holdDepth == 0) {
+        return QPrinterInfo::availablePrinterNames();
+    }
+    if (!heldNames) {
+        heldNames = QPrinterInfo::availablePrinterNames();
+    }
+    return *heldNames;
+}
 
 // Rounds to the nearest integer, exact halves to the even neighbour.
 int RoundHalfEven(double value) {
@@ -44,11 +58,21 @@ std::string PrinterName(const QPrinter& printer) {
 
 } // namespace
 
+PrinterListHold::PrinterListHold() {
+    ++holdDepth;
+}
+
+PrinterListHold::~PrinterListHold() {
+    if (--holdDepth == 0) {
+        heldNames.reset();
+    }
+}
+
 TPreviewPrinter::TPreviewPrinter()
     : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     QString name = QPrinterInfo::defaultPrinterName();
     if (name.isEmpty()) {
-        const QStringList names = QPrinterInfo::availablePrinterNames();
+        const QStringList names = AvailablePrinterNames();
         if (!names.isEmpty()) {
             name = names.first();
         }
@@ -61,25 +85,8 @@ TPreviewPrinter::TPreviewPrinter()
 
 TPreviewPrinter::~TPreviewPrinter() = default;
 
-TPreviewPrinter::PrinterListHold::PrinterListHold(const TPreviewPrinter& printer)
-    : printer_(printer) {
-    if (printer_.holds_++ == 0) {
-        printer_.heldNames_ = QPrinterInfo::availablePrinterNames();
-    }
-}
-
-TPreviewPrinter::PrinterListHold::~PrinterListHold() {
-    if (--printer_.holds_ == 0) {
-        printer_.heldNames_.clear();
-    }
-}
-
-QStringList TPreviewPrinter::PrinterNames() const {
-    return holds_ > 0 ? heldNames_ : QPrinterInfo::availablePrinterNames();
-}
-
 bool TPreviewPrinter::PrinterInstalled() {
-    return !QPrinterInfo::availablePrinterNames().isEmpty();
+    return !AvailablePrinterNames().isEmpty();
 }
 
 int TPreviewPrinter::SelectedIndex() const {
@@ -87,11 +94,11 @@ int TPreviewPrinter::SelectedIndex() const {
     if (name.isEmpty()) {
         return -1;
     }
-    return static_cast<int>(PrinterNames().indexOf(name));
+    return static_cast<int>(AvailablePrinterNames().indexOf(name));
 }
 
 QPrinter* TPreviewPrinter::PrinterHandle() const {
-    return PrinterNames().isEmpty() ? nullptr : printer_.get();
+    return PrinterInstalled() ? printer_.get() : nullptr;
 }
 
 int TPreviewPrinter::PrinterPageWidth() const {
@@ -105,14 +112,14 @@ int TPreviewPrinter::PrinterPageHeight() const {
 }
 
 int TPreviewPrinter::PrinterDpiX() const {
-    if (PrinterNames().isEmpty() || SelectedIndex() < 0) {
+    if (!PrinterInstalled() || SelectedIndex() < 0) {
         return kFallbackDpi;
     }
     return printer_->logicalDpiX();
 }
 
 int TPreviewPrinter::PrinterDpiY() const {
-    if (PrinterNames().isEmpty() || SelectedIndex() < 0) {
+    if (!PrinterInstalled() || SelectedIndex() < 0) {
         return kFallbackDpi;
     }
     return printer_->logicalDpiY();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -19,24 +18,22 @@ enum TPrinterOrientation { poPortrait = 0, poLandscape = 1 };
 // Units: PrinterPageWidth/Height are printer device pixels of the printable
 // area; PageWidthPx/Height are screen pixels at 100 % zoom; the scales are
 // printer pixels per screen pixel.
+// While one of these lives, the list of installed printers is asked of the
+// print server once and reused: with a print server each such question is a
+// round trip of milliseconds, and one chart operation (a build, a zoom,
+// rendering the pages) asks it thousands of times. Holds nest; the list is
+// asked afresh by the first query after the outermost one ends. Main thread
+// only, like all printing.
+class PrinterListHold {
+public:
+    PrinterListHold();
+    ~PrinterListHold();
+    PrinterListHold(const PrinterListHold&) = delete;
+    PrinterListHold& operator=(const PrinterListHold&) = delete;
+};
+
 class TPreviewPrinter {
 public:
-    // While one lives, the printer's queries read the list of installed
-    // printers taken when it began instead of asking the platform again (a
-    // round trip to the print system each time), so that drawing thousands of
-    // elements for paper asks once. Nothing may change the printers meanwhile.
-    // Holds nest; the outermost one's list applies.
-    class PrinterListHold {
-    public:
-        explicit PrinterListHold(const TPreviewPrinter& printer);
-        ~PrinterListHold();
-        PrinterListHold(const PrinterListHold&) = delete;
-        PrinterListHold& operator=(const PrinterListHold&) = delete;
-
-    private:
-        const TPreviewPrinter& printer_;
-    };
-
     TPreviewPrinter(); // switches the current printer to landscape
     ~TPreviewPrinter();
     TPreviewPrinter(const TPreviewPrinter&) = delete;
@@ -90,12 +87,7 @@ public:
     void ShowPrintDialog(QWidget* parent = nullptr);
 
 private:
-    // The installed printers: the held list while a PrinterListHold lives.
-    QStringList PrinterNames() const;
-
     std::vector<const DisplayList*> pages_;
-    mutable int holds_ = 0;
-    mutable QStringList heldNames_;
     TPrinterOrientation orientation_ = poLandscape;
     std::unique_ptr<QPrinter> printer_;
     double scaleOverrideX_ = 0.0;

@@ -109,7 +109,10 @@ private Q_SLOTS:
         QList<int> viewRows;
         org.OnDataChange = [&] { ++changes; };
         connect(&org, &DbTable::ViewRowChanged, this, [&](int row) { viewRows << row; });
+        // A grid takes the model before the table opens.
+        QSqlQueryModel* grid = org.ViewModel();
         org.Open();
+        QCOMPARE(grid->rowCount(), 7);
         QCOMPARE(changes, 1);
         org.Next();
         QCOMPARE(changes, 2);

@@ -142,6 +142,40 @@ private Q_SLOTS:
         QCOMPARE(small.paints, 1);
     }
 
+    // Elements that move, come and go while the index is deferred are found
+    // where they are, during the deferral and after it, and freed ones are
+    // never found.
+    void deferredIndexFindsElementsWhereTheyEndUp() {
+        ElementLayer layer;
+        Probe stays(&layer, QRect(0, 0, 10, 10), kRed);
+        auto leaves = std::make_unique<Probe>(&layer, QRect(300, 0, 10, 10), kRed);
+        Probe moves(&layer, QRect(600, 0, 10, 10), kBlue);
+        std::unique_ptr<Probe> comes;
+        {
+            const ElementLayer::DeferredIndex outer(layer);
+            {
+                const ElementLayer::DeferredIndex inner(layer);
+                moves.SetBounds(5000, 5000, 10, 10);
+                leaves.reset();
+                comes = std::make_unique<Probe>(&layer, QRect(-900, -900, 10, 10), kBlue);
+                QCOMPARE(layer.ElementAt(QPoint(5005, 5005)), &moves);
+            }
+            // Still deferred: the outer deferral holds.
+            moves.SetBounds(7000, 7000, 10, 10);
+            QCOMPARE(layer.ElementAt(QPoint(7005, 7005)), &moves);
+            QCOMPARE(layer.ElementAt(QPoint(305, 5)), nullptr);
+        }
+        QCOMPARE(layer.ElementAt(QPoint(5, 5)), &stays);
+        QCOMPARE(layer.ElementAt(QPoint(305, 5)), nullptr);
+        QCOMPARE(layer.ElementAt(QPoint(605, 5)), nullptr);
+        QCOMPARE(layer.ElementAt(QPoint(7005, 7005)), &moves);
+        QCOMPARE(layer.ElementAt(QPoint(-895, -895)), comes.get());
+        // The rebuilt index keeps following moves.
+        moves.SetBounds(20, 20, 10, 10);
+        QCOMPARE(layer.ElementAt(QPoint(7005, 7005)), nullptr);
+        QCOMPARE(layer.ElementAt(QPoint(25, 25)), &moves);
+    }
+
     void manyElementsFreedInAnyOrderKeepCreationOrder() {
         ElementLayer layer;
         std::vector<std::unique_ptr<Probe>> all;

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Measures a generated organisation from its SQLite file to its PDF at
+# 1,000, 10,000 and 100,000 units (or the sizes given) and prints one JSON
+# object of medians per size: reading the file, BuildChart, SetZoom(50) +
+# ArrangePages, repaints of a 1000 x 700 view at 100 % and 20 %, RenderPages,
+# writing the PDF, its size, and the peak memory above an empty chart window.
+#
+# Usage: bench/scale.sh [--runs K] [UNITS ...]
+#
+# Installs the missing Debian packages (as root, or through sudo) and builds
+# the benchmark in a Release build in build-release/. Page sizes are those of
+# the default printer, or the fixed no-printer page when there is none.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/release-build.sh
+. "$repo/bench/release-build.sh"
+release_build bench_scale
+exec "$build/bench/bench_scale" "$@"

@@ -5,10 +5,10 @@
 // every step a user goes through is timed several times and the medians are
 // printed as one JSON object per size: loading the tables into a feed,
 // BuildChart, SetZoom(50) + ArrangePages, one full repaint of a 1000 x 700
-// viewport at 100 % and at 20 % (the first one after the zoom, which draws
-// every box afresh, and the usual one), RenderPages, writing the PDF, the
-// PDF's size, and the peak memory above an empty chart window: up to the
-// repaints, up to RenderPages and over the whole run.
+// viewport at 100 % and at 20 % (the usual one, the first one after a zoom,
+// which draws every box afresh, and the very first one at that scale, which
+// also makes the glyphs), RenderPages, writing the PDF, the
+// PDF's size, and the peak memory above an empty chart window.
 //
 // Usage: bench_scale [--runs K] [units ...]
 #include "bench/org_database_writer.h"
@@ -116,16 +116,24 @@ QString PrinterLabel() {
 }
 
 struct RepaintFigures {
-    double first = 0;
+    double cold = 0;      // the first paint ever at this scale
+    double afterZoom = 0; // the first paint after zooming back to it
     double usual = 0;
 };
 
+// The first paint at a scale the process has never drawn at also fills the
+// font engine's glyph caches for that scale; the first paint after a later
+// zoom to the same scale draws every box afresh but finds the glyphs made.
 RepaintFigures Repaints(TOrgChart& chart, int zoom) {
-    chart.SetZoom(zoom);
     QImage surface(kViewport, QImage::Format_ARGB32_Premultiplied);
-    const QPoint origin = BusyViewport(chart);
     RepaintFigures figures;
-    figures.first = RepaintMs(chart, surface, origin);
+    chart.SetZoom(zoom);
+    figures.cold = RepaintMs(chart, surface, BusyViewport(chart));
+    chart.SetZoom(zoom + 1);
+    RepaintMs(chart, surface, BusyViewport(chart));
+    chart.SetZoom(zoom);
+    const QPoint origin = BusyViewport(chart);
+    figures.afterZoom = RepaintMs(chart, surface, origin);
     std::vector<double> runs;
     for (int i = 0; i < kRepaints; ++i) {
         runs.push_back(RepaintMs(chart, surface, origin));
@@ -144,8 +152,6 @@ struct RunFigures {
     double pdf = 0;
     double pdfBytes = 0;
     double peakBytes = 0;
-    double peakBuiltBytes = 0;  // up to the repaints, before any page rendering
-    double peakRenderBytes = 0; // up to RenderPages, before the PDF
     int pages = 0;
     int columns = 0;
     int rows = 0;
@@ -169,7 +175,6 @@ RunFigures RunOnce(const QString& database, const QString& pdfPath, long baselin
     }
     f.at100 = Repaints(*chart, 100);
     f.at20 = Repaints(*chart, 20);
-    f.peakBuiltBytes = static_cast<double>(PeakBytes() - baseline);
 
     timer.start();
     chart->SetZoom(50);
@@ -179,7 +184,6 @@ RunFigures RunOnce(const QString& database, const QString& pdfPath, long baselin
     timer.start();
     chart->RenderPages();
     f.render = Seconds(timer);
-    f.peakRenderBytes = static_cast<double>(PeakBytes() - baseline);
     f.pages = static_cast<int>(chart->PagePictures().size());
     f.columns = chart->PageControl().ColPages();
     f.rows = chart->PageControl().RowPages();
@@ -229,27 +233,28 @@ void Measure(int units, int runs, const QString& folder, long baseline, bool rep
         "{\"units\": %d, \"printer\": \"%s\", \"levels\": %d, \"staff_units\": %d, \"runs\": %d, "
         "\"load_s\": %.4f, \"build_s\": %.4f, \"load_build_s\": %.4f, "
         "\"zoom50_arrange_ms\": %.2f, "
-        "\"repaint_100_ms\": %.3f, \"repaint_100_first_ms\": %.3f, "
-        "\"repaint_20_ms\": %.3f, \"repaint_20_first_ms\": %.3f, "
+        "\"repaint_100_ms\": %.3f, \"repaint_100_after_zoom_ms\": %.3f, "
+        "\"repaint_100_cold_ms\": %.3f, "
+        "\"repaint_20_ms\": %.3f, \"repaint_20_after_zoom_ms\": %.3f, "
+        "\"repaint_20_cold_ms\": %.3f, "
         "\"pages\": %d, \"page_grid\": \"%dx%d\", "
         "\"render_pages_s\": %.3f, \"pdf_write_s\": %.3f, \"render_pdf_s\": %.3f, "
-        "\"pdf_bytes\": %.0f, \"peak_built_bytes\": %.0f, \"peak_render_bytes\": %.0f, "
-        "\"peak_bytes\": %.0f, \"peak_bytes_per_unit\": %.0f}\n",
+        "\"pdf_bytes\": %.0f, \"peak_bytes\": %.0f, \"peak_bytes_per_unit\": %.0f}\n",
         units, qPrintable(PrinterLabel()), generator.Depth(), generator.SideUnits(), runs,
         m([](const RunFigures& r) { return r.load; }),
         m([](const RunFigures& r) { return r.build; }),
         m([](const RunFigures& r) { return r.load + r.build; }),
         m([](const RunFigures& r) { return r.zoomArrange * 1e3; }),
         m([](const RunFigures& r) { return r.at100.usual; }),
-        m([](const RunFigures& r) { return r.at100.first; }),
+        m([](const RunFigures& r) { return r.at100.afterZoom; }),
+        m([](const RunFigures& r) { return r.at100.cold; }),
         m([](const RunFigures& r) { return r.at20.usual; }),
-        m([](const RunFigures& r) { return r.at20.first; }), last.pages, last.columns, last.rows,
+        m([](const RunFigures& r) { return r.at20.afterZoom; }),
+        m([](const RunFigures& r) { return r.at20.cold; }), last.pages, last.columns, last.rows,
         m([](const RunFigures& r) { return r.render; }),
         m([](const RunFigures& r) { return r.pdf; }),
         m([](const RunFigures& r) { return r.render + r.pdf; }),
         m([](const RunFigures& r) { return r.pdfBytes; }),
-        m([](const RunFigures& r) { return r.peakBuiltBytes; }),
-        m([](const RunFigures& r) { return r.peakRenderBytes; }),
         m([](const RunFigures& r) { return r.peakBytes; }),
         m([](const RunFigures& r) { return r.peakBytes; }) / units);
     std::fflush(stdout);

@@ -246,3 +246,23 @@ void TOrgChart::RouteSideConnectors() {
         LineGroups().GroupAt(i)->LaySideConnectors();
     }
 }
+
+void TOrgLineGroupList::StretchToEnds() {
+    for (const auto& group : groups_) {
+        bool hasU = false;
+        for (int i = 0; i < group->LineCount(); ++i) {
+            hasU = hasU || group->LineName(i) == QLatin1String("U");
+        }
+        if (!hasU) {
+            continue;
+        }
+        for (int i = 0; i < group->LineCount(); ++i) {
+            TOrgLine* line = group->LineAt(i);
+            if (line->EndLine) {
+                line->SetHeight(line->EndLine->Top() - line->Top());
+            } else if (line->EndBox) {
+                line->SetHeight(line->EndBox->Top() - line->Top());
+            }
+        }
+    }
+}

@@ -78,6 +78,10 @@ public:
     int GroupCount() const { return static_cast<int>(groups_.size()); }
     TOrgLineGroup* GroupAt(int index) const { return groups_.at(static_cast<size_t>(index)).get(); }
 
+    // After boxes and segments moved down: in every group with a "U" segment,
+    // each segment that ends on a line or a box is stretched to reach it again.
+    void StretchToEnds();
+
 private:
     std::vector<std::unique_ptr<TOrgLineGroup>> groups_;
 };

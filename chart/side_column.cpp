@@ -121,24 +121,7 @@ void TOrgChart::MakeRoomForColumn(TOrgBase* parent, TOrgList& children) {
     });
 
     // Vertical lines that end on a moved line or box reach it again.
-    for (int g = 0; g < LineGroups().GroupCount(); ++g) {
-        TOrgLineGroup* group = LineGroups().GroupAt(g);
-        bool hasU = false;
-        for (int i = 0; i < group->LineCount(); ++i) {
-            hasU = hasU || group->LineName(i) == QLatin1String("U");
-        }
-        if (!hasU) {
-            continue;
-        }
-        for (int i = 0; i < group->LineCount(); ++i) {
-            TOrgLine* line = group->LineAt(i);
-            if (line->EndLine) {
-                line->SetHeight(line->EndLine->Top() - line->Top());
-            } else if (line->EndBox) {
-                line->SetHeight(line->EndBox->Top() - line->Top());
-            }
-        }
-    }
+    LineGroups().StretchToEnds();
 }
 
 int TOrgChart::PlaceSideColumn(TOrgBase* parent, TOrgList& children) {

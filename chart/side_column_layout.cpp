@@ -223,24 +223,7 @@ bool SideColumnLayout::Run() {
 
     // Vertical segments reach again what they end on.
     if (!moves.empty()) {
-        for (int g = 0; g < groups.GroupCount(); ++g) {
-            TOrgLineGroup* group = groups.GroupAt(g);
-            bool hasU = false;
-            for (int i = 0; i < group->LineCount(); ++i) {
-                hasU = hasU || group->LineName(i) == QLatin1String("U");
-            }
-            if (!hasU) {
-                continue;
-            }
-            for (int i = 0; i < group->LineCount(); ++i) {
-                TOrgLine* line = group->LineAt(i);
-                if (line->EndLine) {
-                    line->SetHeight(line->EndLine->Top() - line->Top());
-                } else if (line->EndBox) {
-                    line->SetHeight(line->EndBox->Top() - line->Top());
-                }
-            }
-        }
+        groups.StretchToEnds();
     }
     return true;
 }

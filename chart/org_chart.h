@@ -185,6 +185,10 @@ public:
     // refills it. PrintChart shows the no-printer message and returns false
     // when no printer is installed.
     void RenderPages();
+    // The whole page grid drawn at once: one picture of ColPages x RowPages
+    // printer pages (printer pixels, origin at the first page's corner), the
+    // drawing RenderPages cuts into the page pictures.
+    DisplayList RenderPageGrid();
     void FillPageStore();
     bool PrintChart();
 

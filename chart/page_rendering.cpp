@@ -62,14 +62,31 @@ void DrawPageOutlines(Canvas& canvas, int pageWidth, int pageHeight, int columns
 } // namespace
 
 void TOrgChart::RenderPages() {
-    // The printer list is asked once for the whole operation.
-    const PrinterListHold printers;
-    const PrintModeScope printMode(*this);
-
     // The page store refers to the pictures about to be freed; it must not
     // keep pointing at them until it is filled again.
     printerModel_->ClearPages();
     pagePictures_.clear();
+
+    // The printer list is asked once for the whole operation.
+    const PrinterListHold printers;
+    const QSize page(printerModel_->PrinterPageWidth(), printerModel_->PrinterPageHeight());
+    // Each page keeps only the drawing that reaches it, moved to its own
+    // origin; the pages share the grid's recorded commands.
+    std::vector<DisplayList> pages =
+        RenderPageGrid().CutPages(page, pageControl_->ColPages(), pageControl_->RowPages());
+    pagePictures_.reserve(pages.size());
+    int n = 1;
+    for (DisplayList& picture : pages) {
+        pagePictures_.emplace_back(QStringLiteral("PAGE_%1").arg(n),
+                                   std::make_unique<DisplayList>(std::move(picture)));
+        ++n;
+    }
+}
+
+DisplayList TOrgChart::RenderPageGrid() {
+    const PrintModeScope printMode(*this);
+    // Every element asks the printer model for its scales while it draws.
+    const PrinterListHold printers;
 
     const int pageWidth = printerModel_->PrinterPageWidth();
     const int pageHeight = printerModel_->PrinterPageHeight();
@@ -78,7 +95,6 @@ void TOrgChart::RenderPages() {
     const QPrinter* printer = printerModel_->PrinterHandle();
     const int printerDpiY = printer ? printer->logicalDpiY() : printerModel_->PrinterDpiY();
 
-    // The whole grid is drawn once; the pages are cut from it afterwards.
     DisplayList grid(QSize(pageWidth * columns, pageHeight * rows));
     {
         CanvasState state;
@@ -120,17 +136,7 @@ void TOrgChart::RenderPages() {
         }
         PrintCanvas = nullptr;
     }
-
-    // Each page keeps only the drawing that reaches it, moved to its own origin.
-    int n = 1;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const QRect page(c * pageWidth, r * pageHeight, pageWidth, pageHeight);
-            pagePictures_.emplace_back(QStringLiteral("PAGE_%1").arg(n),
-                                       std::make_unique<DisplayList>(grid.Cut(page)));
-            ++n;
-        }
-    }
+    return grid;
 }
 
 void TOrgChart::FillPageStore() {

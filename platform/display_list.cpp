@@ -1,31 +1,221 @@
 #include "platform/display_list.h"
 
-#include <QFontMetrics>
+#include <QHashFunctions>
 #include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+
+#include <unordered_map>
+
+namespace {
+
+// Values kept once each, found again by a key that equal values share; a
+// key shared by different values is only slower, never wrong.
+template <typename T> class Palette {
+public:
+    template <typename Same>
+    std::uint32_t Index(const T& value, std::size_t key, const Same& same) {
+        if (last_ < values_.size() && same(values_[last_], value)) {
+            return last_;
+        }
+        const auto [it, inserted] = firstByKey_.try_emplace(key, Size());
+        if (!inserted) {
+            if (same(values_[it->second], value)) {
+                return last_ = it->second;
+            }
+            for (std::uint32_t i = 0; i < Size(); ++i) {
+                if (same(values_[i], value)) {
+                    return last_ = i;
+                }
+            }
+        }
+        values_.push_back(value);
+        return last_ = Size() - 1;
+    }
+    const T& operator[](std::uint32_t index) const { return values_[index]; }
+
+private:
+    std::uint32_t Size() const { return static_cast<std::uint32_t>(values_.size()); }
+
+    std::vector<T> values_;
+    std::unordered_map<std::size_t, std::uint32_t> firstByKey_;
+    std::uint32_t last_ = 0;
+};
+
+bool SameColor(const QColor& a, const QColor& b) {
+    return a == b;
+}
+
+std::size_t ColorKey(const QColor& c) {
+    return static_cast<std::size_t>(c.rgba64()) ^ (static_cast<std::size_t>(c.spec()) << 60);
+}
+
+// Fonts that compare equal may still differ in which attributes they set
+// explicitly, which decides what a painter's font leaves to the device's;
+// only fonts alike in both are one.
+bool SameFont(const QFont& a, const QFont& b) {
+    return a == b && a.resolveMask() == b.resolveMask();
+}
+
+} // namespace
+
+struct DisplayList::Record {
+    QRect rect;                // fill or text rectangle; a polygon's bounds
+    std::uint32_t color = 0;   // fill colour, polygon pen, text colour
+    std::uint32_t brush = 0;   // polygon brush, text background
+    std::uint32_t font = 0;    // text font
+    std::uint32_t payload = 0; // text: index into texts; polygon: first point
+    std::int32_t extra = 0;    // text: flags; polygon: number of points
+    Command::Kind kind = Command::Kind::Fill;
+    bool opaque = false;
+};
+
+struct DisplayList::Store {
+    std::vector<Record> records;
+    Palette<QColor> colors;
+    Palette<QFont> fonts;
+    std::vector<QString> texts;
+    std::vector<QPoint> points;
+
+    std::uint32_t Color(const QColor& c) { return colors.Index(c, ColorKey(c), SameColor); }
+
+    void AddFill(const QRect& rect, const QColor& color) {
+        Record r;
+        r.kind = Command::Kind::Fill;
+        r.rect = rect;
+        r.color = Color(color);
+        records.push_back(r);
+    }
+
+    void AddPolygon(const QPolygon& poly, const QColor& pen, const QColor& brush) {
+        Record r;
+        r.kind = Command::Kind::Polygon;
+        r.rect = poly.boundingRect().adjusted(-1, -1, 1, 1);
+        r.color = Color(pen);
+        r.brush = Color(brush);
+        r.payload = static_cast<std::uint32_t>(points.size());
+        r.extra = static_cast<std::int32_t>(poly.size());
+        points.insert(points.end(), poly.begin(), poly.end());
+        records.push_back(r);
+    }
+
+    void AddText(const QRect& rect, int flags, const QString& text, const QFont& font,
+                 const QColor& color, bool opaque, const QColor& background) {
+        Record r;
+        r.kind = Command::Kind::Text;
+        r.rect = rect;
+        r.extra = flags;
+        r.payload = static_cast<std::uint32_t>(texts.size());
+        texts.push_back(text);
+        r.font = fonts.Index(font, qHash(font), SameFont);
+        r.color = Color(color);
+        r.opaque = opaque;
+        r.brush = Color(background);
+        records.push_back(r);
+    }
+
+    QPolygon Points(const Record& r, QPoint shift) const {
+        QPolygon poly(r.extra);
+        for (int k = 0; k < r.extra; ++k) {
+            poly[k] = points[r.payload + static_cast<std::uint32_t>(k)] + shift;
+        }
+        return poly;
+    }
+};
+
+DisplayList::DisplayList() = default;
+DisplayList::DisplayList(QSize size) : size_(size) {}
+DisplayList::~DisplayList() = default;
+DisplayList::DisplayList(const DisplayList& other) = default;
+DisplayList& DisplayList::operator=(const DisplayList& other) = default;
+DisplayList::DisplayList(DisplayList&& other) noexcept = default;
+DisplayList& DisplayList::operator=(DisplayList&& other) noexcept = default;
+
+int DisplayList::CommandCount() const {
+    if (cut_) {
+        return static_cast<int>(picks_.size());
+    }
+    return store_ ? static_cast<int>(store_->records.size()) : 0;
+}
+
+void DisplayList::Clear() {
+    store_.reset();
+    picks_.clear();
+    cut_ = false;
+    shift_ = QPoint();
+}
+
+const DisplayList::Record& DisplayList::RecordAt(int index) const {
+    const auto i = static_cast<std::size_t>(index);
+    return store_->records[cut_ ? picks_[i] : i];
+}
+
+DisplayList::Command DisplayList::CommandAt(int index) const {
+    const Record& r = RecordAt(index);
+    Command c;
+    c.kind = r.kind;
+    c.bounds = r.rect.translated(shift_);
+    c.color = store_->colors[r.color];
+    switch (r.kind) {
+    case Command::Kind::Fill:
+        c.rect = c.bounds;
+        break;
+    case Command::Kind::Polygon:
+        c.points = store_->Points(r, shift_);
+        c.brush = store_->colors[r.brush];
+        break;
+    case Command::Kind::Text:
+        c.rect = c.bounds;
+        c.flags = r.extra;
+        c.text = store_->texts[r.payload];
+        c.font = store_->fonts[r.font];
+        c.opaque = r.opaque;
+        c.brush = store_->colors[r.brush];
+        break;
+    }
+    return c;
+}
+
+DisplayList::Store& DisplayList::Writable() {
+    if (store_ && !cut_ && shift_.isNull() && store_.use_count() == 1) {
+        return *store_;
+    }
+    auto own = std::make_shared<Store>();
+    const int n = CommandCount();
+    for (int i = 0; i < n; ++i) {
+        const Command c = CommandAt(i);
+        switch (c.kind) {
+        case Command::Kind::Fill:
+            own->AddFill(c.rect, c.color);
+            break;
+        case Command::Kind::Polygon:
+            own->AddPolygon(c.points, c.color, c.brush);
+            break;
+        case Command::Kind::Text:
+            own->AddText(c.rect, c.flags, c.text, c.font, c.color, c.opaque, c.brush);
+            break;
+        }
+    }
+    store_ = std::move(own);
+    picks_.clear();
+    cut_ = false;
+    shift_ = QPoint();
+    return *store_;
+}
 
 void DisplayList::FillRect(const QRect& rect, const QColor& color) {
     if (rect.width() <= 0 || rect.height() <= 0) {
         return;
     }
-    Command c;
-    c.kind = Command::Kind::Fill;
-    c.bounds = rect;
-    c.rect = rect;
-    c.color = color;
-    commands_.push_back(std::move(c));
+    Writable().AddFill(rect, color);
 }
 
 void DisplayList::Polygon(const QPolygon& points, const QColor& pen, const QColor& brush) {
     if (points.isEmpty()) {
         return;
     }
-    Command c;
-    c.kind = Command::Kind::Polygon;
-    c.bounds = points.boundingRect().adjusted(-1, -1, 1, 1);
-    c.points = points;
-    c.color = pen;
-    c.brush = brush;
-    commands_.push_back(std::move(c));
+    Writable().AddPolygon(points, pen, brush);
 }
 
 void DisplayList::Text(const QRect& rect, int flags, const QString& text, const QFont& font,
@@ -33,74 +223,124 @@ void DisplayList::Text(const QRect& rect, int flags, const QString& text, const 
     if (rect.width() <= 0 || rect.height() <= 0 || text.isEmpty()) {
         return;
     }
-    Command c;
-    c.kind = Command::Kind::Text;
-    c.bounds = rect;
-    c.rect = rect;
-    c.flags = flags;
-    c.text = text;
-    c.font = font;
-    c.color = color;
-    c.opaque = opaque;
-    c.brush = background;
-    commands_.push_back(std::move(c));
+    Writable().AddText(rect, flags, text, font, color, opaque, background);
 }
 
-namespace {
-
-void DrawCommand(QPainter& p, const DisplayList::Command& c, QPoint offset) {
-    switch (c.kind) {
-    case DisplayList::Command::Kind::Fill:
-        p.fillRect(c.rect.translated(offset), c.color);
+void DisplayList::DrawRecord(QPainter& p, const Record& r, QPoint shift) const {
+    const Store& s = *store_;
+    switch (r.kind) {
+    case Command::Kind::Fill:
+        p.fillRect(r.rect.translated(shift), s.colors[r.color]);
         break;
-    case DisplayList::Command::Kind::Polygon:
-        p.setPen(QPen(c.color, 0));
-        p.setBrush(c.brush);
-        p.drawPolygon(c.points.translated(offset));
+    case Command::Kind::Polygon:
+        p.setPen(QPen(s.colors[r.color], 0));
+        p.setBrush(s.colors[r.brush]);
+        p.drawPolygon(s.Points(r, shift));
         break;
-    case DisplayList::Command::Kind::Text: {
-        const QRect r = c.rect.translated(offset);
+    case Command::Kind::Text: {
+        const QRect rect = r.rect.translated(shift);
+        const QString& text = s.texts[r.payload];
         p.save();
-        p.setClipRect(r, Qt::IntersectClip);
-        p.setFont(c.font);
-        if (c.opaque) {
-            const QRect extent = p.boundingRect(r, c.flags, c.text);
-            p.fillRect(extent, c.brush);
+        p.setClipRect(rect, Qt::IntersectClip);
+        p.setFont(s.fonts[r.font]);
+        if (r.opaque) {
+            const QRect extent = p.boundingRect(rect, r.extra, text);
+            p.fillRect(extent, s.colors[r.brush]);
         }
-        p.setPen(c.color);
-        p.drawText(r, c.flags, c.text);
+        p.setPen(s.colors[r.color]);
+        p.drawText(rect, r.extra, text);
         p.restore();
         break;
     }
     }
 }
 
-} // namespace
-
 void DisplayList::Replay(QPainter& painter, QPoint offset, const QRect& visible) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    for (const Command& c : commands_) {
-        if (!visible.isEmpty() && !visible.intersects(c.bounds.translated(offset))) {
+    const QPoint shift = shift_ + offset;
+    const int n = CommandCount();
+    for (int i = 0; i < n; ++i) {
+        const Record& r = RecordAt(i);
+        if (!visible.isEmpty() && !visible.intersects(r.rect.translated(shift))) {
             continue;
         }
-        DrawCommand(painter, c, offset);
+        DrawRecord(painter, r, shift);
     }
     painter.restore();
 }
 
 DisplayList DisplayList::Cut(const QRect& area) const {
     DisplayList page(area.size());
-    const QPoint shift = -area.topLeft();
-    for (const Command& c : commands_) {
-        if (!area.intersects(c.bounds)) {
-            continue;
+    page.cut_ = true;
+    if (!store_) {
+        return page;
+    }
+    page.store_ = store_;
+    page.shift_ = shift_ - area.topLeft();
+    const int n = CommandCount();
+    for (int i = 0; i < n; ++i) {
+        if (area.intersects(RecordAt(i).rect.translated(shift_))) {
+            page.picks_.push_back(cut_ ? picks_[static_cast<std::size_t>(i)]
+                                       : static_cast<std::uint32_t>(i));
         }
-        Command moved = c;
-        moved.bounds.translate(shift);
-        moved.rect.translate(shift);
-        moved.points.translate(shift);
-        page.commands_.push_back(std::move(moved));
     }
     return page;
+}
+
+std::vector<DisplayList> DisplayList::CutPages(QSize page, int columns, int rows) const {
+    std::vector<DisplayList> pages;
+    if (columns <= 0 || rows <= 0) {
+        return pages;
+    }
+    pages.reserve(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            DisplayList& p = pages.emplace_back(page);
+            p.cut_ = true;
+            p.store_ = store_;
+            p.shift_ = shift_ - QPoint(c * page.width(), r * page.height());
+        }
+    }
+    if (!store_ || page.isEmpty()) {
+        return pages;
+    }
+
+    // Each command visits only the pages its bounds can reach; the test of
+    // Cut then decides, so that both always agree.
+    const int n = CommandCount();
+    auto visit = [&](int i, auto&& onPage) {
+        const QRect bounds = RecordAt(i).rect.translated(shift_);
+        const QRect b = bounds.normalized();
+        if (b.right() < 0 || b.bottom() < 0) {
+            return;
+        }
+        const int c0 = b.left() < 0 ? 0 : b.left() / page.width();
+        const int r0 = b.top() < 0 ? 0 : b.top() / page.height();
+        const int c1 = std::min(columns - 1, b.right() / page.width());
+        const int r1 = std::min(rows - 1, b.bottom() / page.height());
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                const QRect area(QPoint(c * page.width(), r * page.height()), page);
+                if (area.intersects(bounds)) {
+                    onPage(static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) +
+                           static_cast<std::size_t>(c));
+                }
+            }
+        }
+    };
+    // Counted first, so that every page holds exactly the room it needs.
+    std::vector<std::size_t> counts(pages.size(), 0);
+    for (int i = 0; i < n; ++i) {
+        visit(i, [&](std::size_t k) { ++counts[k]; });
+    }
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+        pages[k].picks_.reserve(counts[k]);
+    }
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t index =
+            cut_ ? picks_[static_cast<std::size_t>(i)] : static_cast<std::uint32_t>(i);
+        visit(i, [&](std::size_t k) { pages[k].picks_.push_back(index); });
+    }
+    return pages;
 }

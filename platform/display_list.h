@@ -2,11 +2,15 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPoint>
 #include <QPolygon>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -16,10 +20,22 @@ class QPainter;
 // recorded once at printer resolution, each page keeps only the commands that
 // reach it (moved to the page's own origin), and replay draws them on any
 // painter whose pixels are printer pixels, a printer, a PDF page or an image.
+//
+// Storage: the commands are kept compact in a store (colours and fonts once
+// each, text and polygon points in their own tables). A list cut from another
+// shares its store and keeps only the indices of its commands and the shift
+// to its own origin, so the pages of a large grid cost a few bytes per
+// command rather than a copy of it. Copies share the store as well; recording
+// into a list whose store is shared first gives it a store of its own.
 class DisplayList {
 public:
-    DisplayList() = default;
-    explicit DisplayList(QSize size) : size_(size) {}
+    DisplayList();
+    explicit DisplayList(QSize size);
+    ~DisplayList();
+    DisplayList(const DisplayList& other);
+    DisplayList& operator=(const DisplayList& other);
+    DisplayList(DisplayList&& other) noexcept;
+    DisplayList& operator=(DisplayList&& other) noexcept;
 
     QSize Size() const { return size_; }
     void SetSize(QSize size) { size_ = size; }
@@ -44,10 +60,17 @@ public:
     // moved so that area's top-left corner becomes (0, 0).
     DisplayList Cut(const QRect& area) const;
 
-    int CommandCount() const { return static_cast<int>(commands_.size()); }
-    bool IsEmpty() const { return commands_.empty(); }
-    void Clear() { commands_.clear(); }
+    // The cuts of a grid of `columns` x `rows` pages of `page` size whose
+    // first page's corner is (0, 0), in row-major order: the same lists as
+    // Cut gives for each page, found without scanning every command once per
+    // page.
+    std::vector<DisplayList> CutPages(QSize page, int columns, int rows) const;
 
+    int CommandCount() const;
+    bool IsEmpty() const { return CommandCount() == 0; }
+    void Clear();
+
+    // One command as a value, in the list's own coordinates.
     struct Command {
         enum class Kind { Fill, Polygon, Text };
         Kind kind = Kind::Fill;
@@ -61,9 +84,58 @@ public:
         QString text;
         QFont font;
     };
-    const std::vector<Command>& Commands() const { return commands_; }
+
+    // The commands in drawing order, each made as a value when it is read.
+    class CommandRange {
+    public:
+        class Iterator {
+        public:
+            using iterator_category = std::input_iterator_tag;
+            using value_type = Command;
+            using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = Command;
+
+            Iterator(const DisplayList* list, int index) : list_(list), index_(index) {}
+            Command operator*() const { return list_->CommandAt(index_); }
+            Iterator& operator++() {
+                ++index_;
+                return *this;
+            }
+            bool operator==(const Iterator& other) const { return index_ == other.index_; }
+            bool operator!=(const Iterator& other) const { return index_ != other.index_; }
+
+        private:
+            const DisplayList* list_;
+            int index_;
+        };
+
+        explicit CommandRange(const DisplayList& list) : list_(list) {}
+        Iterator begin() const { return Iterator(&list_, 0); }
+        Iterator end() const { return Iterator(&list_, size()); }
+        int size() const { return list_.CommandCount(); }
+        bool empty() const { return size() == 0; }
+        Command operator[](int index) const { return list_.CommandAt(index); }
+
+    private:
+        const DisplayList& list_;
+    };
+    CommandRange Commands() const { return CommandRange(*this); }
 
 private:
+    struct Store;
+    struct Record;
+
+    Command CommandAt(int index) const;
+    const Record& RecordAt(int index) const;
+    // The store to record into: a new one, or the list's own copy when the
+    // store is shared or the list is a cut.
+    Store& Writable();
+    void DrawRecord(QPainter& painter, const Record& record, QPoint shift) const;
+
     QSize size_;
-    std::vector<Command> commands_;
+    std::shared_ptr<Store> store_;     // null until something is recorded
+    std::vector<std::uint32_t> picks_; // a cut's commands: indices into the store, in order
+    bool cut_ = false;                 // whether picks_ selects the commands (else all of them)
+    QPoint shift_;                     // store coordinates + shift_ = the list's coordinates
 };

@@ -74,6 +74,7 @@ bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, const QStri
 } // namespace
 
 bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error) {
+    const PrinterListHold printers;
     if (!PagesFitGrid(chart)) {
         chart.RenderPages();
     }

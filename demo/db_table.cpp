@@ -166,6 +166,7 @@ QSqlQuery DbTable::Execute(const QString& sql, const QVariantList& extra, const 
 
 void DbTable::Requery() {
     rows_.clear();
+    rowsSnapshot_ = 0;
     pendingError_.clear();
     hasCurrent_ = false;
     current_.clear();
@@ -186,11 +187,20 @@ void DbTable::Requery() {
             throw DataError(pendingError_);
         }
     }
-    if (!rows_.empty()) {
-        MakeCurrent(0);
-    }
+    rowsSnapshot_ = database_->SnapshotId();
+    Rewind();
     if (ControlsDisabled()) {
         viewStale_ = true;
+    }
+}
+
+void DbTable::Rewind() {
+    hasCurrent_ = false;
+    current_.clear();
+    recNo_ = -1;
+    eof_ = true;
+    if (!rows_.empty()) {
+        MakeCurrent(0);
     }
 }
 
@@ -215,7 +225,13 @@ void DbTable::MakeCurrent(int row) {
 
 void DbTable::First() {
     RequireActive();
-    Requery();
+    if (rowsSnapshot_ != 0 && rowsSnapshot_ == database_->SnapshotId()) {
+        // Read under the snapshot that still holds the file: the rows are
+        // what the file holds, so reading them again would give them back.
+        Rewind();
+    } else {
+        Requery();
+    }
     Notify();
 }
 

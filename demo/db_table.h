@@ -104,6 +104,8 @@ private:
                       bool forwardOnly = false) const;
     void Requery();
     void MakeCurrent(int row);
+    // Makes the first row read current (none when there is none).
+    void Rewind();
     static QVariantList RowValues(const QSqlQuery& query, int fields);
     void RefreshViewModel();
     void Notify();
@@ -120,6 +122,7 @@ private:
     // before it and is raised when the walk reaches it.
     QSqlRecord header_;
     std::vector<QVariantList> rows_;
+    int rowsSnapshot_ = 0; // the database's snapshot the rows were read under
     QString pendingError_;
     QVariantList current_;
     bool hasCurrent_ = false;

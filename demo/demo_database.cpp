@@ -122,12 +122,17 @@ QString DemoDatabase::Explain(const QSqlError& error, const QString& doing) cons
     }
 }
 
-ReadSnapshot::ReadSnapshot(const DemoDatabase& database) : connection_(database.Connection()) {
+ReadSnapshot::ReadSnapshot(DemoDatabase& database)
+    : database_(database), connection_(database.Connection()) {
     begun_ = connection_.isOpen() && connection_.transaction();
+    if (begun_) {
+        database_.snapshotId_ = ++database_.lastSnapshotId_;
+    }
 }
 
 ReadSnapshot::~ReadSnapshot() {
     if (begun_) {
+        database_.snapshotId_ = 0;
         // Nothing was written: ending the transaction only drops the lock.
         connection_.rollback();
     }

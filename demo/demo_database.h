@@ -34,9 +34,17 @@ public:
     // The file name as it appears in messages (quoted, native separators).
     QString QuotedPath() const;
 
+    // Non-zero while a ReadSnapshot holds the file, different for each
+    // snapshot: rows read under the same snapshot are still what the file holds.
+    int SnapshotId() const { return snapshotId_; }
+
 private:
+    friend class ReadSnapshot;
+
     QString path_;
     QString connectionName_;
+    int snapshotId_ = 0;
+    int lastSnapshotId_ = 0;
 };
 
 // Holds one read transaction on an open database for as long as it lives, so
@@ -45,12 +53,13 @@ private:
 // the transaction cannot begin, statements run on their own as before.
 class ReadSnapshot {
 public:
-    explicit ReadSnapshot(const DemoDatabase& database);
+    explicit ReadSnapshot(DemoDatabase& database);
     ~ReadSnapshot();
     ReadSnapshot(const ReadSnapshot&) = delete;
     ReadSnapshot& operator=(const ReadSnapshot&) = delete;
 
 private:
+    DemoDatabase& database_;
     QSqlDatabase connection_;
     bool begun_ = false;
 };

@@ -13,7 +13,10 @@ using namespace orgtables;
 
 void LoadOrganisation(const QString& databasePath, TDataControl& feed, RowChecks* checks) {
     DemoDatabase database(databasePath);
-    // The tables refer to the database, so they go first.
+    database.Open();
+    // One consistent state of the file for the whole load. The tables refer
+    // to the database and the snapshot, so they go first.
+    const ReadSnapshot snapshot(database);
     {
         DbTable persons(&database, kPersonTable, QStringList{QString(kPersonId)});
         DbTable units(&database, kOrgTable, QStringList{QString(kLevel), QString(kCode)});
@@ -22,7 +25,6 @@ void LoadOrganisation(const QString& databasePath, TDataControl& feed, RowChecks
         auto scratch = std::make_unique<TOrgBaseDataInfo>();
         scratch->ContentInfo().Font.SetColor(clBlack);
         feed.SetRootCode(kRootCode);
-        const ReadSnapshot snapshot(database);
         FeedReader(units, persons).ReadRows(feed, *scratch, checks);
     }
 }

@@ -346,6 +346,8 @@ void TVelorinDemoFm::LoadChart(int levelLimit) {
     bool personSuspended = false;
 
     failure.Run([&] {
+        // The range changes and the walk read one state of the file.
+        const ReadSnapshot snapshot(*database_);
         orgTable_->DisableControls();
         orgSuspended = true;
         personTable_->DisableControls();
@@ -356,7 +358,6 @@ void TVelorinDemoFm::LoadChart(int levelLimit) {
         } else {
             orgTable_->SetRange({1}, {levelLimit});
         }
-        const ReadSnapshot snapshot(*database_);
         FeedReader(*orgTable_, *personTable_).ReadRows(*feed, *scratch, &checks);
     });
 

@@ -82,6 +82,7 @@ private:
     unsigned long long serial_ = 0; // attach order on the parent: paint and hit order
     QRect cells_;                   // cells of the parent's index that hold the element
     bool oversize_ = false;         // kept in the parent's list of very large elements
+    bool inBulk_ = false;           // filed in the parent's bulk-built cells
     mutable unsigned visit_ = 0;    // last query that met the element
     int left_ = 0;
     int top_ = 0;

@@ -28,6 +28,7 @@ ElementLayer::~ElementLayer() {
             e->slot_ = -1;
             e->cells_ = QRect();
             e->oversize_ = false;
+            e->inBulk_ = false;
         }
     }
 }
@@ -68,23 +69,72 @@ ElementLayer::DeferredIndex::DeferredIndex(ElementLayer& layer) : layer_(layer) 
 
 ElementLayer::DeferredIndex::~DeferredIndex() {
     if (--layer_.indexDeferrals_ == 0) {
-        for (Element* e : layer_.elements_) {
-            if (e) {
-                layer_.IndexInsert(e);
-            }
-        }
+        layer_.BuildBulk();
     }
 }
 
 void ElementLayer::ClearIndex() {
     cells_.clear();
     oversize_.clear();
+    bulkKeys_.clear();
+    bulkStart_.clear();
+    bulkElements_.clear();
     for (Element* e : elements_) {
         if (e) {
             e->cells_ = QRect();
             e->oversize_ = false;
+            e->inBulk_ = false;
         }
     }
+}
+
+void ElementLayer::BuildBulk() {
+    ClearIndex();
+    std::vector<std::pair<std::uint64_t, Element*>> entries;
+    entries.reserve(static_cast<size_t>(liveCount_) * 2);
+    for (Element* e : elements_) {
+        if (!e) {
+            continue;
+        }
+        const QRect r = e->PaintRect();
+        if (r.isEmpty()) {
+            continue;
+        }
+        const QRect cells = CellRange(r);
+        const long long count = static_cast<long long>(cells.width()) * cells.height();
+        if (count > kMaxCells) {
+            e->oversize_ = true;
+            oversize_.push_back(e);
+            continue;
+        }
+        e->cells_ = cells;
+        e->inBulk_ = true;
+        for (int cy = cells.top(); cy <= cells.bottom(); ++cy) {
+            for (int cx = cells.left(); cx <= cells.right(); ++cx) {
+                entries.emplace_back(CellKey(cx, cy), e);
+            }
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    bulkElements_.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i == 0 || entries[i].first != entries[i - 1].first) {
+            bulkKeys_.push_back(entries[i].first);
+            bulkStart_.push_back(static_cast<std::uint32_t>(i));
+        }
+        bulkElements_.push_back(entries[i].second);
+    }
+    bulkStart_.push_back(static_cast<std::uint32_t>(bulkElements_.size()));
+}
+
+std::pair<std::uint32_t, std::uint32_t> ElementLayer::BulkCell(std::uint64_t key) const {
+    const auto it = std::lower_bound(bulkKeys_.begin(), bulkKeys_.end(), key);
+    if (it == bulkKeys_.end() || *it != key) {
+        return {0, 0};
+    }
+    const size_t k = static_cast<size_t>(it - bulkKeys_.begin());
+    return {bulkStart_[k], bulkStart_[k + 1]};
 }
 
 void ElementLayer::IndexInsert(Element* e) {
@@ -123,6 +173,22 @@ void ElementLayer::IndexRemove(Element* e) {
     }
     const QRect cells = e->cells_;
     if (cells.isEmpty()) {
+        return;
+    }
+    if (e->inBulk_) {
+        // Bulk entries are only blanked: the arrays keep their shape.
+        for (int cy = cells.top(); cy <= cells.bottom(); ++cy) {
+            for (int cx = cells.left(); cx <= cells.right(); ++cx) {
+                const auto [begin, end] = BulkCell(CellKey(cx, cy));
+                for (std::uint32_t i = begin; i < end; ++i) {
+                    if (bulkElements_[i] == e) {
+                        bulkElements_[i] = nullptr;
+                    }
+                }
+            }
+        }
+        e->inBulk_ = false;
+        e->cells_ = QRect();
         return;
     }
     for (int cy = cells.top(); cy <= cells.bottom(); ++cy) {
@@ -204,23 +270,43 @@ std::vector<Element*> ElementLayer::Query(const QRect& area) const {
     };
     const QRect cells = CellRange(area);
     const long long count = static_cast<long long>(cells.width()) * cells.height();
-    if (count > static_cast<long long>(cells_.size())) {
+    auto cellX = [](std::uint64_t key) {
+        return static_cast<int>(static_cast<std::uint32_t>(key >> 32));
+    };
+    auto cellY = [](std::uint64_t key) {
+        return static_cast<int>(static_cast<std::uint32_t>(key & 0xFFFFFFFFu));
+    };
+    if (count > static_cast<long long>(cells_.size() + bulkKeys_.size())) {
         // A query wider than the filled cells walks the filled cells instead.
         for (const auto& [key, bucket] : cells_) {
-            const int cx = static_cast<int>(static_cast<std::uint32_t>(key >> 32));
-            const int cy = static_cast<int>(static_cast<std::uint32_t>(key & 0xFFFFFFFFu));
-            if (cells.contains(cx, cy)) {
+            if (cells.contains(cellX(key), cellY(key))) {
                 for (Element* e : bucket) {
                     consider(e);
+                }
+            }
+        }
+        for (size_t k = 0; k < bulkKeys_.size(); ++k) {
+            if (cells.contains(cellX(bulkKeys_[k]), cellY(bulkKeys_[k]))) {
+                for (std::uint32_t i = bulkStart_[k]; i < bulkStart_[k + 1]; ++i) {
+                    if (Element* e = bulkElements_[i]) {
+                        consider(e);
+                    }
                 }
             }
         }
     } else {
         for (int cy = cells.top(); cy <= cells.bottom(); ++cy) {
             for (int cx = cells.left(); cx <= cells.right(); ++cx) {
-                auto it = cells_.find(CellKey(cx, cy));
+                const std::uint64_t key = CellKey(cx, cy);
+                auto it = cells_.find(key);
                 if (it != cells_.end()) {
                     for (Element* e : it->second) {
+                        consider(e);
+                    }
+                }
+                const auto [begin, end] = BulkCell(key);
+                for (std::uint32_t i = begin; i < end; ++i) {
+                    if (Element* e = bulkElements_[i]) {
                         consider(e);
                     }
                 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class Element;
@@ -54,7 +55,8 @@ public:
     // While one of these lives, elements that move, come or go leave the cell
     // index alone, and the index is built once when the last one ends: a
     // build moves thousands of elements many times over. Queries in between
-    // walk every element.
+    // walk every element. The index built then lies in a few flat arrays, so
+    // building and dropping it leaves no litter of small blocks behind.
     class DeferredIndex {
     public:
         explicit DeferredIndex(ElementLayer& layer);
@@ -80,6 +82,10 @@ private:
     void IndexRemove(Element* element);
     void Compact();
     void ClearIndex();
+    void BuildBulk();
+    // Where the bulk-built entries of one cell lie in bulkElements_ (begin,
+    // end); an empty range when the cell has none.
+    std::pair<std::uint32_t, std::uint32_t> BulkCell(std::uint64_t key) const;
     // Visible elements meeting `area`, in attach order.
     std::vector<Element*> Query(const QRect& area) const;
 
@@ -91,6 +97,12 @@ private:
     std::vector<Element*> elements_; // creation order; freed slots are null
     std::unordered_map<std::uint64_t, std::vector<Element*>> cells_;
     std::vector<Element*> oversize_; // elements spanning too many cells to file
+    // Cells filed in bulk: sorted keys, where each key's entries start in
+    // bulkElements_ (one more than keys), and the entries, null where an
+    // element has left since. Elements moved or added later go to cells_.
+    std::vector<std::uint64_t> bulkKeys_;
+    std::vector<std::uint32_t> bulkStart_;
+    std::vector<Element*> bulkElements_;
     unsigned long long nextSerial_ = 1;
     mutable unsigned visitMark_ = 0;
     int liveCount_ = 0;

@@ -170,10 +170,21 @@ private Q_SLOTS:
         QCOMPARE(layer.ElementAt(QPoint(605, 5)), nullptr);
         QCOMPARE(layer.ElementAt(QPoint(7005, 7005)), &moves);
         QCOMPARE(layer.ElementAt(QPoint(-895, -895)), comes.get());
-        // The rebuilt index keeps following moves.
+        // The rebuilt index keeps following moves, and freed elements leave it.
         moves.SetBounds(20, 20, 10, 10);
         QCOMPARE(layer.ElementAt(QPoint(7005, 7005)), nullptr);
         QCOMPARE(layer.ElementAt(QPoint(25, 25)), &moves);
+        comes.reset();
+        QCOMPARE(layer.ElementAt(QPoint(-895, -895)), nullptr);
+        // A query wider than every filled cell finds the same elements.
+        QImage img(40, 40, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            layer.PaintElements(p, QRect(-100000, -100000, 200000, 200000));
+        }
+        QCOMPARE(stays.paints, 1);
+        QCOMPARE(moves.paints, 1);
     }
 
     void manyElementsFreedInAnyOrderKeepCreationOrder() {

@@ -5,6 +5,7 @@
 // repaint of a 1000 x 700 viewport of the page panel at 100 % and at 20 % of
 // the base size: the first after the zoom, then the median of repeated ones,
 // also with an OnOrgDrawing handler.
+#include "bench/bench_support.h"
 #include "chart/org_base.h"
 #include "chart/org_chart.h"
 
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace {
+
+using namespace bench;
 
 constexpr int kColumns = 100;
 constexpr int kRows = 100;
@@ -43,11 +46,6 @@ void Describe(TOrgBaseDataInfo& d, int index) {
     c.Items.AddLine(QStringLiteral("Person %1").arg(index % 113));
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Milliseconds of one full repaint of the viewport whose top-left corner is
 // `origin` (panel coordinates): the median of kRuns repaints, or with
 // `runs` 1 the first repaint after a change (every box drawn afresh).
@@ -55,15 +53,7 @@ double RepaintMs(const TOrgChart& chart, QPoint origin, int count = kRuns) {
     QImage surface(kViewport, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> runs;
     for (int i = 0; i < count; ++i) {
-        surface.fill(Qt::white);
-        QElapsedTimer timer;
-        timer.start();
-        {
-            QPainter painter(&surface);
-            painter.translate(-origin);
-            chart.PaintElements(painter, QRect(origin, kViewport));
-        }
-        runs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        runs.push_back(PaintViewMs(chart, surface, origin));
     }
     return Median(runs);
 }
@@ -80,9 +70,7 @@ int BoxesIn(const TOrgChart& chart, QPoint origin) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("FONTCONFIG_FILE", VELORIN_FONTCONFIG, 0);
-    ::setenv("QT_FONT_DPI", "96", 1);
+    bench::PrepareEnvironment();
     QApplication app(argc, argv);
 
     TOrgChart chart;

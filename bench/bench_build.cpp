@@ -1,6 +1,7 @@
 // Builds generated organisations of 1,000, 10,000 and 100,000 units and
 // prints the build time and the memory the chart holds per unit.
 // Usage: bench_build [units ...]
+#include "bench/bench_support.h"
 #include "bench/org_generator.h"
 #include "chart/data_control.h"
 #include "chart/org_chart.h"
@@ -19,33 +20,7 @@
 
 namespace {
 
-// Resident memory of the process, bytes.
-long ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
-
-// Highest resident memory since the last ResetPeak, bytes.
-long PeakBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            long kib = 0;
-            status >> kib;
-            return kib * 1024;
-        }
-    }
-    return 0;
-}
-
-void ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
+using namespace bench;
 
 void Run(int units, bool report = true) {
     TDataControl feed;
@@ -83,13 +58,9 @@ void Run(int units, bool report = true) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("FONTCONFIG_FILE", VELORIN_FONTCONFIG, 1);
-    ::setenv("QT_FONT_DPI", "96", 1);
+    bench::PrepareEnvironment();
     QApplication app(argc, argv);
-    // Codes are collated in the user's locale; a Korean desktop is the
-    // usual one for these charts.
-    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    bench::UseKoreanLocale();
     std::printf("locale %s\n", qPrintable(QLocale().name()));
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) {

@@ -6,6 +6,7 @@
 // and cut into pages), the drawing commands per page, the time of writing
 // the PDF and its bytes per page. Runs without a printer (the fixed page of
 // 6758 x 4732 printer pixels) unless one is installed.
+#include "bench/bench_support.h"
 #include "chart/data_control.h"
 #include "chart/org_chart.h"
 #include "platform/display_list.h"
@@ -97,8 +98,7 @@ void Run(int units, const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("FONTCONFIG_FILE", VELORIN_FONTCONFIG, 0);
+    bench::PrepareEnvironment();
     QApplication app(argc, argv);
     QTemporaryDir folder;
     for (int units : {300, 1000, 3000}) {

@@ -11,6 +11,7 @@
 // PDF's size, and the peak memory above an empty chart window.
 //
 // Usage: bench_scale [--runs K] [units ...]
+#include "bench/bench_support.h"
 #include "bench/org_database_writer.h"
 #include "bench/org_generator.h"
 #include "chart/data_control.h"
@@ -41,61 +42,13 @@
 
 namespace {
 
+using namespace bench;
+
 const QSize kViewport(1000, 700);
 constexpr int kRepaints = 9;
 
-long ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
-
-// Highest resident memory since the last ResetPeak.
-long PeakBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            long kib = 0;
-            status >> kib;
-            return kib * 1024;
-        }
-    }
-    return 0;
-}
-
-void ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 double Seconds(const QElapsedTimer& timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
-
-// One full repaint of the viewport whose top-left corner is `origin`
-// (panel pixels), in milliseconds.
-double RepaintMs(const TOrgChart& chart, QImage& surface, QPoint origin) {
-    surface.fill(Qt::white);
-    QElapsedTimer timer;
-    timer.start();
-    {
-        QPainter painter(&surface);
-        painter.translate(-origin);
-        chart.PaintElements(painter, QRect(origin, kViewport));
-    }
-    return Seconds(timer) * 1e3;
 }
 
 // A viewport over the densest part of the chart: centred on the unit in
@@ -128,15 +81,15 @@ RepaintFigures Repaints(TOrgChart& chart, int zoom) {
     QImage surface(kViewport, QImage::Format_ARGB32_Premultiplied);
     RepaintFigures figures;
     chart.SetZoom(zoom);
-    figures.cold = RepaintMs(chart, surface, BusyViewport(chart));
+    figures.cold = PaintViewMs(chart, surface, BusyViewport(chart));
     chart.SetZoom(zoom + 1);
-    RepaintMs(chart, surface, BusyViewport(chart));
+    PaintViewMs(chart, surface, BusyViewport(chart));
     chart.SetZoom(zoom);
     const QPoint origin = BusyViewport(chart);
-    figures.afterZoom = RepaintMs(chart, surface, origin);
+    figures.afterZoom = PaintViewMs(chart, surface, origin);
     std::vector<double> runs;
     for (int i = 0; i < kRepaints; ++i) {
-        runs.push_back(RepaintMs(chart, surface, origin));
+        runs.push_back(PaintViewMs(chart, surface, origin));
     }
     figures.usual = Median(runs);
     return figures;
@@ -267,13 +220,9 @@ void Measure(int units, int runs, const QString& folder, long baseline, bool rep
 } // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("FONTCONFIG_FILE", VELORIN_FONTCONFIG, 1);
-    ::setenv("QT_FONT_DPI", "96", 1);
+    bench::PrepareEnvironment();
     QApplication app(argc, argv);
-    // Codes are collated in the user's locale; a Korean desktop is the usual
-    // one for these charts.
-    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    bench::UseKoreanLocale();
     TOrgControl::SetDesigningByDefault(true);
 
     int runs = 0;

@@ -4,6 +4,7 @@
 // can be timed on the very same tree (bench/side_by_side.sh does both).
 // Usage: bench_side_by_side DB_FILE DOT_FILE [--runs K]
 // Prints one JSON object on standard output.
+#include "bench/bench_support.h"
 #include "chart/data_control.h"
 #include "chart/org_base.h"
 #include "chart/org_chart.h"
@@ -30,6 +31,8 @@
 #include <vector>
 
 namespace {
+
+using namespace bench;
 
 // Our boxes are measured in screen pixels at 96 per inch; DOT sizes nodes in inches.
 constexpr double kPixelsPerInch = 96.0;
@@ -64,12 +67,6 @@ BuildResult LoadAndBuild(const QString& database) {
     result.buildSeconds = std::chrono::duration<double>(built - loaded).count();
     result.units = feed.NodeCount();
     return result;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
 // Every box the chart holds, the way the layout dump walks them: each
@@ -249,13 +246,9 @@ bool ParseArguments(const QStringList& args, Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("FONTCONFIG_FILE", VELORIN_FONTCONFIG, 1);
-    ::setenv("QT_FONT_DPI", "96", 1);
+    bench::PrepareEnvironment();
     QApplication app(argc, argv);
-    // Codes are collated in the user's locale; a Korean desktop is the
-    // usual one for these charts.
-    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    bench::UseKoreanLocale();
 
     Options options;
     if (!ParseArguments(QCoreApplication::arguments().mid(1), options)) {

@@ -105,9 +105,13 @@ void FontValue::SetStrikeOut(bool on) {
     Changed();
 }
 
+void FontValue::SetOnChange(std::function<void()> handler) {
+    onChange_ = handler ? std::make_unique<std::function<void()>>(std::move(handler)) : nullptr;
+}
+
 void FontValue::Changed() {
     if (onChange_) {
-        onChange_();
+        (*onChange_)();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // A canvas font: face, height, colour and style, with a change notification.
 //
@@ -45,7 +46,7 @@ public:
     void SetStrikeOut(bool on);
 
     // Called after every change of face, height, size, colour, style or assignment.
-    void SetOnChange(std::function<void()> handler) { onChange_ = std::move(handler); }
+    void SetOnChange(std::function<void()> handler);
 
     // The Qt font for drawing on a device whose pixels are the font's pixels.
     QFont ToQFont() const;
@@ -63,7 +64,9 @@ private:
     bool italic_ = false;
     bool underline_ = false;
     bool strikeOut_ = false;
-    std::function<void()> onChange_;
+    // Few fonts have a handler, and charts hold many fonts: an empty handler
+    // costs a pointer, not a whole function object.
+    std::unique_ptr<std::function<void()>> onChange_;
 };
 
 // Multiplies and divides with rounding half away from zero, as the platform's

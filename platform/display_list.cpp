@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <cmath>
+
 #include <algorithm>
 
 #include <unordered_map>
@@ -226,12 +228,30 @@ void DisplayList::Text(const QRect& rect, int flags, const QString& text, const 
     Writable().AddText(rect, flags, text, font, color, opaque, background);
 }
 
-void DisplayList::DrawRecord(QPainter& p, const Record& r, QPoint shift) const {
+void DisplayList::DrawRecord(QPainter& p, const Record& r, QPoint shift, bool keepThinFills) const {
     const Store& s = *store_;
     switch (r.kind) {
-    case Command::Kind::Fill:
-        p.fillRect(r.rect.translated(shift), s.colors[r.color]);
+    case Command::Kind::Fill: {
+        const QRect rect = r.rect.translated(shift);
+        if (keepThinFills) {
+            const QRectF device = p.transform().mapRect(QRectF(rect));
+            if (device.width() < 1 || device.height() < 1) {
+                // At least the device pixel the area starts in, in each direction.
+                const int left = int(std::floor(device.left()));
+                const int top = int(std::floor(device.top()));
+                const int right = std::max(left + 1, int(std::ceil(device.right())));
+                const int bottom = std::max(top + 1, int(std::ceil(device.bottom())));
+                p.save();
+                p.resetTransform();
+                p.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)),
+                           s.colors[r.color]);
+                p.restore();
+                break;
+            }
+        }
+        p.fillRect(rect, s.colors[r.color]);
         break;
+    }
     case Command::Kind::Polygon:
         p.setPen(QPen(s.colors[r.color], 0));
         p.setBrush(s.colors[r.brush]);
@@ -255,17 +275,25 @@ void DisplayList::DrawRecord(QPainter& p, const Record& r, QPoint shift) const {
     }
 }
 
+void DisplayList::ReplayShrunk(QPainter& painter, const QRect& visible) const {
+    ReplayRecords(painter, shift_, visible, true);
+}
+
 void DisplayList::Replay(QPainter& painter, QPoint offset, const QRect& visible) const {
+    ReplayRecords(painter, shift_ + offset, visible, false);
+}
+
+void DisplayList::ReplayRecords(QPainter& painter, QPoint shift, const QRect& visible,
+                                bool keepThinFills) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    const QPoint shift = shift_ + offset;
     const int n = CommandCount();
     for (int i = 0; i < n; ++i) {
         const Record& r = RecordAt(i);
         if (!visible.isEmpty() && !visible.intersects(r.rect.translated(shift))) {
             continue;
         }
-        DrawRecord(painter, r, shift);
+        DrawRecord(painter, r, shift, keepThinFills);
     }
     painter.restore();
 }

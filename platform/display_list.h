@@ -56,6 +56,12 @@ public:
     // empty `visible` draws everything.
     void Replay(QPainter& painter, QPoint offset = {}, const QRect& visible = {}) const;
 
+    // Replay for a reduced view of the page (a preview): every filled area
+    // covers at least one device pixel across and down, the way lines one
+    // printer pixel thick stay visible when a page is shown shrunk. Areas
+    // that cover a pixel already are drawn as Replay draws them.
+    void ReplayShrunk(QPainter& painter, const QRect& visible = {}) const;
+
     // A new list of `area`'s size holding the commands that reach `area`,
     // moved so that area's top-left corner becomes (0, 0).
     DisplayList Cut(const QRect& area) const;
@@ -131,7 +137,10 @@ private:
     // The store to record into: a new one, or the list's own copy when the
     // store is shared or the list is a cut.
     Store& Writable();
-    void DrawRecord(QPainter& painter, const Record& record, QPoint shift) const;
+    void ReplayRecords(QPainter& painter, QPoint shift, const QRect& visible,
+                       bool keepThinFills) const;
+    void DrawRecord(QPainter& painter, const Record& record, QPoint shift,
+                    bool keepThinFills) const;
 
     QSize size_;
     std::shared_ptr<Store> store_;     // null until something is recorded

@@ -483,7 +483,9 @@ void TPreviewForm::PBPaint(TPaintBox& sender, QPainter& painter, const QRect& ex
     // The page (printer pixels) mapped onto the whole sheet.
     painter.scale(double(sender.width()) / page.Width(), double(sender.height()) / page.Height());
     const QRect visible = painter.transform().inverted().mapRect(exposed).adjusted(-2, -2, 2, 2);
-    page.Replay(painter, QPoint(0, 0), visible);
+    // Shrunk, lines one printer pixel thick would fall between the screen's
+    // pixels; they keep one pixel, as on the page they stand for.
+    page.ReplayShrunk(painter, visible);
 }
 
 void TPreviewForm::PB1MouseDown(TPaintBox&, Qt::MouseButtons buttons, QPoint pos) {

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void commandsComeBackAsRecorded();
     void cutOfACutIsTheCutOfTheWhole();
     void recordingIntoACutOrACopyLeavesTheOthersAlone();
+    void shrunkReplayKeepsThinLines();
 };
 
 // Every page of CutPages holds the commands, in order, of a copying cut of
@@ -202,6 +203,41 @@ void TestDisplayList::recordingIntoACutOrACopyLeavesTheOthersAlone() {
     right.Clear();
     QVERIFY(right.IsEmpty());
     QCOMPARE(grid.CommandCount(), 3);
+}
+
+// A page shown at a seventh of its size: lines one page pixel thick keep a
+// pixel on every row or column they cross, and the areas that cover pixels
+// anyway come out as a plain replay draws them.
+void TestDisplayList::shrunkReplayKeepsThinLines() {
+    const QColor ink(20, 40, 200);
+    DisplayList thin(QSize(700, 700));
+    thin.FillRect(QRect(351, 70, 1, 560), ink); // a vertical line
+    thin.FillRect(QRect(70, 423, 560, 1), ink); // a horizontal line
+    auto shrunk = [](const DisplayList& list, bool keepThin) {
+        QImage img(100, 100, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.scale(1.0 / 7, 1.0 / 7);
+        if (keepThin) {
+            list.ReplayShrunk(p);
+        } else {
+            list.Replay(p);
+        }
+        return img;
+    };
+    const QImage kept = shrunk(thin, true);
+    for (int y = 10; y < 90; ++y) {
+        QCOMPARE(kept.pixelColor(50, y), ink);
+    }
+    for (int x = 10; x < 90; ++x) {
+        QCOMPARE(kept.pixelColor(x, 60), ink);
+    }
+
+    DisplayList large(QSize(700, 700));
+    large.FillRect(QRect(0, 0, 700, 700), Qt::white);
+    large.FillRect(QRect(14, 21, 350, 140), ink);
+    large.FillRect(QRect(400, 300, 70, 350), QColor(200, 0, 0));
+    QCOMPARE(shrunk(large, true), shrunk(large, false));
 }
 
 VELORIN_TEST_MAIN(TestDisplayList)

@@ -135,16 +135,15 @@ QString DbTable::SelectSql(const QString& extraCondition) const {
     return sql;
 }
 
-void DbTable::BindRange(QSqlQuery& query) const {
-    if (!HasRange()) {
-        return;
-    }
+int DbTable::BindRange(QSqlQuery& query) const {
+    int position = 0;
     for (const QVariant& v : rangeStart_) {
-        query.addBindValue(v);
+        query.bindValue(position++, v);
     }
     for (const QVariant& v : rangeEnd_) {
-        query.addBindValue(v);
+        query.bindValue(position++, v);
     }
+    return position;
 }
 
 QSqlQuery DbTable::Execute(const QString& sql, const QVariantList& extra, const QString& doing,
@@ -154,9 +153,9 @@ QSqlQuery DbTable::Execute(const QString& sql, const QVariantList& extra, const 
     if (!query.prepare(sql)) {
         throw DataError(database_->Explain(query.lastError(), doing));
     }
-    BindRange(query);
+    int position = BindRange(query);
     for (const QVariant& v : extra) {
-        query.addBindValue(v);
+        query.bindValue(position++, v);
     }
     if (!query.exec()) {
         throw DataError(database_->Explain(query.lastError(), doing));
@@ -363,13 +362,7 @@ bool DbTable::FindKey(const QVariantList& keyValues) {
         findRangeSize_ = rangeSize;
     }
     QSqlQuery& query = *findQuery_;
-    int position = 0;
-    for (const QVariant& v : rangeStart_) {
-        query.bindValue(position++, v);
-    }
-    for (const QVariant& v : rangeEnd_) {
-        query.bindValue(position++, v);
-    }
+    int position = BindRange(query);
     for (const QVariant& v : keyValues) {
         query.bindValue(position++, v);
     }

@@ -99,7 +99,9 @@ private:
     QString DescribeCurrentRow() const;
     int FieldIndex(const QString& name) const; // throws when missing
     QString SelectSql(const QString& extraCondition) const;
-    void BindRange(QSqlQuery& query) const;
+    // Binds the range's start and end values from the first placeholder on;
+    // returns the number bound, where further values go.
+    int BindRange(QSqlQuery& query) const;
     QSqlQuery Execute(const QString& sql, const QVariantList& extra, const QString& doing,
                       bool forwardOnly = false) const;
     void Requery();

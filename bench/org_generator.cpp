@@ -53,6 +53,12 @@ const Names& ByDepth(const Names* table, int size, int depth) {
     return table[std::min(depth, size - 1)];
 }
 
+// The duty of a unit's head at `depth`, in Korean and Latin.
+QString DutyName(int depth) {
+    const Names& duty = ByDepth(kDuties, Count(kDuties), depth);
+    return QString::fromUtf8(duty.korean) + QLatin1Char(' ') + QString::fromUtf8(duty.latin);
+}
+
 } // namespace
 
 QString GeneratedCode(int index) {
@@ -181,7 +187,6 @@ QString OrgGenerator::UnitName(const Unit& unit, int index) {
 void OrgGenerator::AddUnit(TDataControl& feed, const std::vector<Unit>& tree, int index) {
     const Unit& unit = tree[static_cast<size_t>(index)];
     const QString name = UnitName(unit, index);
-    const Names& duty = ByDepth(kDuties, Count(kDuties), unit.depth);
 
     TOrgBaseDataInfo info;
     info.ContentInfo().Font.SetColor(clBlack);
@@ -193,8 +198,7 @@ void OrgGenerator::AddUnit(TDataControl& feed, const std::vector<Unit>& tree, in
     title->Font.SetSize(10);
     title->Alignment = 2;
     items.AddLine(QStringLiteral(" "));
-    TItemStyle* dutyLine = items.AddLine(QString::fromUtf8(duty.korean) + QLatin1Char(' ') +
-                                         QString::fromUtf8(duty.latin));
+    TItemStyle* dutyLine = items.AddLine(DutyName(unit.depth));
     dutyLine->Font.SetBold(true);
     dutyLine->Font.SetUnderline(true);
     dutyLine->Alignment = 2;
@@ -256,11 +260,9 @@ OrgTables OrgGenerator::Tables(int units, const OrgShape& shape) {
 
         const int personDraw = Below(100);
         if (personDraw < 90) {
-            const Names& duty = ByDepth(kDuties, Count(kDuties), unit.depth - skipped);
             PersonRow person;
             person.PersonId = QStringLiteral("P%1").arg(i - skipped, 7, 10, QLatin1Char('0'));
-            person.DutyName =
-                QString::fromUtf8(duty.korean) + QLatin1Char(' ') + QString::fromUtf8(duty.latin);
+            person.DutyName = DutyName(unit.depth - skipped);
             person.Name = PersonName();
             row.PersonId = person.PersonId;
             tables.Persons.push_back(person);

@@ -6,7 +6,9 @@
 #include "chart/org_line_group.h"
 #include "platform/display_list.h"
 
+#include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QPolygon>
 #include <QRect>
 
@@ -18,6 +20,16 @@ namespace fixtures {
 
 inline QPolygon Poly(std::initializer_list<QPoint> points) {
     return QPolygon(QList<QPoint>(points));
+}
+
+// What the layer shows over `area` (layer pixels), on white.
+inline QImage PaintArea(const ElementLayer& layer, const QRect& area) {
+    QImage img(area.size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.translate(-area.topLeft());
+    layer.PaintElements(p, area);
+    return img;
 }
 
 // A main box on the chart, freed with the chart's registry.

@@ -1,4 +1,5 @@
 #include "build_fixtures.h"
+#include "chart/chart_fixtures.h"
 
 #include "chart/data_control.h"
 #include "chart/org_base.h"
@@ -52,15 +53,6 @@ QRect ChartArea(const TOrgChart& chart) {
         }
     }
     return area.adjusted(-20, -20, 20, 20);
-}
-
-QImage PaintArea(const TOrgChart& chart, const QRect& area) {
-    QImage img(area.size(), QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.translate(-area.topLeft());
-    chart.PaintElements(p, area);
-    return img;
 }
 
 // Groups of 4-connected inked pixels, in panel coordinates.
@@ -126,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(chart.LineGroups().GroupCount(), 2);
 
         const QRect area = ChartArea(chart);
-        const QImage picture = PaintArea(chart, area);
+        const QImage picture = fixtures::PaintArea(chart, area);
         const QString file = testenv::artifactDir() + "/connector_picture.png";
         QVERIFY(picture.save(file));
 
@@ -134,7 +126,7 @@ private Q_SLOTS:
         for (TOrgBase* box : boxes) {
             box->SetVisible(false);
         }
-        const auto components = Components(PaintArea(chart, area), area.topLeft());
+        const auto components = Components(fixtures::PaintArea(chart, area), area.topLeft());
         QVERIFY(!components.empty());
 
         // Which boxes each piece reaches: a pixel on or next to a box's edge.

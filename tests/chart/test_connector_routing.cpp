@@ -43,12 +43,7 @@ QImage PaintConnectors(TOrgChart& chart, QRect area) {
     for (const auto& e : chart.Boxes().MainList()) {
         e.second->SetVisible(false);
     }
-    QImage img(area.size(), QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.translate(-area.topLeft());
-    chart.PaintElements(p, area);
-    return img;
+    return PaintArea(chart, area);
 }
 
 QList<QPoint> Inked(const QImage& img, QPoint origin) {

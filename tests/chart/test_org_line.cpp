@@ -18,14 +18,6 @@ using Kind = DisplayList::Command::Kind;
 
 const QColor kGrey(118, 118, 118);
 
-QImage Paint(const ElementLayer& layer, QSize size) {
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    layer.PaintElements(p, img.rect());
-    return img;
-}
-
 bool AllWhite(const QImage& img) {
     for (int y = 0; y < img.height(); ++y) {
         for (int x = 0; x < img.width(); ++x) {
@@ -119,14 +111,14 @@ private Q_SLOTS:
     void paintsOnlyOnScreenAndNotWhileZooming() {
         TOrgChart chart;
         TOrgLine* s = Segment(chart, drLeftRight, QRect(10, 10, 50, 1));
-        QCOMPARE(Paint(chart, QSize(80, 20)).pixelColor(20, 10), kGrey);
+        QCOMPARE(PaintArea(chart, QRect(0, 0, 80, 20)).pixelColor(20, 10), kGrey);
 
         chart.Zooming = true;
-        QVERIFY(AllWhite(Paint(chart, QSize(80, 20))));
+        QVERIFY(AllWhite(PaintArea(chart, QRect(0, 0, 80, 20))));
         chart.Zooming = false;
         {
             PageCanvas page(chart);
-            QVERIFY(AllWhite(Paint(chart, QSize(80, 20))));
+            QVERIFY(AllWhite(PaintArea(chart, QRect(0, 0, 80, 20))));
             QVERIFY(page.list.IsEmpty()); // Paint never draws into the page
         }
         delete s;
@@ -161,7 +153,7 @@ private Q_SLOTS:
             QCOMPARE(s->PaintRect(), forward);
             QCOMPARE(chart.ElementAt(forward.center()), s);
             QVERIFY(updates.contains(forward));
-            backImage = Paint(chart, QSize(200, 80));
+            backImage = PaintArea(chart, QRect(0, 0, 200, 80));
             PageCanvas page(chart);
             s->SetLeft(s->Left() + chart.PanelOffsetX());
             s->SetTop(s->Top() + chart.PanelOffsetY());
@@ -172,7 +164,7 @@ private Q_SLOTS:
         {
             TOrgChart chart;
             TOrgLine* s = Segment(chart, dir, forward);
-            foreImage = Paint(chart, QSize(200, 80));
+            foreImage = PaintArea(chart, QRect(0, 0, 200, 80));
             PageCanvas page(chart);
             s->SetLeft(s->Left() + chart.PanelOffsetX());
             s->SetTop(s->Top() + chart.PanelOffsetY());

@@ -1,12 +1,16 @@
 #include "chart/org_line_group.h"
 
+#include "chart/bar_reach.h"
+
 #include "chart/org_base.h"
 #include "chart/org_chart.h"
 #include "chart/org_line.h"
 #include "chart/rounding.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -20,6 +24,60 @@ int Right(const TOrgBase* box) {
 
 bool SameCode(const TOrgBase* a, const TOrgBase* b) {
     return a->DataInfo().CodeRef() == b->DataInfo().CodeRef();
+}
+
+// Fits the tail of a parent's main connector to end on the horizontal of the
+// parent's side connector, `across`. With ordinary children the trunk runs
+// past the side column down to the children's bar and nothing changes.
+// Without them the tail (the stub and the dog-leg's upper vertical) is all
+// there is: it must end on the side connector, neither short of it nor
+// hanging on below it.
+void EndTailOn(const std::vector<TOrgLineGroup::LineEntry>& lines, TOrgLine* across) {
+    const bool hasDrops = std::any_of(lines.begin(), lines.end(),
+                                      [](const auto& e) { return e.second->Tag() == kDropTag; });
+    if (hasDrops) {
+        // The trunk passes the side column; where a dog-leg took it aside of
+        // the parent's centre, the horizontal reaches back to it.
+        for (const auto& e : lines) {
+            const TOrgLine* line = e.second;
+            if (line->LineKind == QLatin1String("M") && line->Direction() == drUpDown &&
+                line->Tag() != kDropTag && line->Top() <= across->Top() &&
+                across->Top() < line->Top() + line->Height() && line->Left() < across->Left()) {
+                const int right = across->Left() + across->Width();
+                across->SetBounds(line->Left(), across->Top(), right - line->Left(),
+                                  across->Height());
+            }
+        }
+        return;
+    }
+    // A lower vertical reaching back up to a bar that no child hangs from
+    // has nothing to join: it goes.
+    std::vector<TOrgLine*> tail;
+    for (const auto& e : lines) {
+        TOrgLine* line = e.second;
+        if (line->LineKind != QLatin1String("M") || line->Direction() != drUpDown) {
+            continue;
+        }
+        if (line->Height() < 0) {
+            line->SetHeight(0);
+            line->EndLine = nullptr;
+        } else {
+            tail.push_back(line);
+        }
+    }
+    // From the lowest piece up: pieces that begin at or below the horizontal
+    // shrink to nothing, the first that begins above it ends on it.
+    std::sort(tail.begin(), tail.end(),
+              [](const TOrgLine* a, const TOrgLine* b) { return a->Top() > b->Top(); });
+    for (TOrgLine* piece : tail) {
+        if (piece->Top() < across->Top()) {
+            piece->SetHeight(across->Top() - piece->Top());
+            piece->EndLine = across;
+            return;
+        }
+        piece->SetHeight(0);
+        piece->EndLine = nullptr;
+    }
 }
 
 } // namespace
@@ -160,7 +218,14 @@ void TOrgLineGroup::LayMainConnector(bool visible) {
     lower->SetVisible(visible);
 
     TOrgLine* across = NewLine(layer, QStringLiteral("DMID_LINE"), kind);
-    across->SetBounds(midX, quarterY, Centre(p) - midX, 1);
+    if (Centre(p) == midX) {
+        across->SetBounds(midX, quarterY, 0, 1);
+    } else {
+        // The horizontal runs from the stub's line to the verticals' line,
+        // both ends included, whichever side the children's middle lies on.
+        across->SetBounds(std::min(Centre(p), midX) + k4, quarterY, std::abs(Centre(p) - midX) + 1,
+                          1);
+    }
     across->SetVisible(visible);
     stub->EndLine = across;
 
@@ -168,6 +233,18 @@ void TOrgLineGroup::LayMainConnector(bool visible) {
     upper->SetDirection(drUpDown);
     upper->SetBounds(midX + k4, quarterY, 1, midY - quarterY);
     upper->SetVisible(visible);
+
+    // Each vertical of the dog-leg ends on the next piece, so that when the
+    // rows below are moved down (to make room for a side column) the pieces
+    // above the move are stretched to the pieces that moved. Without ordinary
+    // children there is no bar to reach.
+    upper->EndLine = lower;
+    if (barLeft) {
+        lower->EndLine = bar;
+    }
+    // A child pushed aside after its row was placed leaves its drop off the
+    // children's middle, where the lower vertical comes down.
+    WidenBarToItsVerticals(*this);
 }
 
 void TOrgLineGroup::LaySideConnectors() {
@@ -214,6 +291,9 @@ void TOrgLineGroup::LaySideConnectors() {
             TOrgLine* branch = NewLine(layer, QString(), kind);
             branch->SetBounds(spineX, s->Top() + s->Height() / 2, s->Left() - spineX, 1);
         }
+        if (m == TopBox) {
+            EndTailOn(lines_, across);
+        }
     }
 }
 
@@ -256,12 +336,101 @@ void TOrgLineGroupList::StretchToEnds() {
         if (!hasU) {
             continue;
         }
+        // The stub starts at the parent's bottom edge. A column whose top
+        // falls inside the parent's height moves the stub down but not the
+        // parent: the stub goes back up to the parent and reaches down again.
+        if (const TOrgBase* parent = group->TopBox) {
+            for (int i = 0; i < group->LineCount(); ++i) {
+                TOrgLine* line = group->LineAt(i);
+                if (group->LineName(i) == QLatin1String("U") && line->Tag() != kDropTag &&
+                    line->Direction() == drUpDown && line->EndLine) {
+                    line->SetBounds(line->Left(), parent->Top() + parent->Height(), line->Width(),
+                                    line->Height());
+                }
+            }
+        }
         for (int i = 0; i < group->LineCount(); ++i) {
             TOrgLine* line = group->LineAt(i);
             if (line->EndLine) {
                 line->SetHeight(line->EndLine->Top() - line->Top());
             } else if (line->EndBox) {
                 line->SetHeight(line->EndBox->Top() - line->Top());
+            }
+        }
+    }
+}
+
+namespace {
+
+// Widens `across` to the columns [need left, need right) where it falls short.
+void Widen(TOrgLine* across, int needLeft, int needRight) {
+    const int left = std::min(across->Left(), needLeft);
+    const int right = std::max(across->Left() + across->Width(), needRight);
+    across->SetBounds(left, across->Top(), right - left, across->Height());
+}
+
+} // namespace
+
+void WidenBarToItsVerticals(TOrgLineGroup& group) {
+    TOrgLine* bar = nullptr;
+    TOrgLine* dogLeg = nullptr;
+    TOrgLine* upper = nullptr;
+    for (int i = 0; i < group.LineCount(); ++i) {
+        const QString role = group.LineName(i);
+        if (role == QLatin1String("MID_LINE")) {
+            bar = group.LineAt(i);
+        } else if (role == QLatin1String("DMID_LINE")) {
+            dogLeg = group.LineAt(i);
+        } else if (role == QLatin1String("UDLINE")) {
+            upper = group.LineAt(i);
+        }
+    }
+    if (!bar) {
+        return;
+    }
+    // The line of a vertical: the middle of its width.
+    const auto column = [](const TOrgLine* line) { return line->Left() + (line->Width() - 1) / 2; };
+    std::vector<int> drops;
+    for (int i = 0; i < group.LineCount(); ++i) {
+        const TOrgLine* line = group.LineAt(i);
+        if (line->Direction() == drUpDown && line->Tag() == kDropTag) {
+            drops.push_back(column(line));
+        }
+    }
+    // Without a child the bar is a placeholder that shows nothing.
+    if (drops.empty()) {
+        return;
+    }
+    // A drop starts on the bar's row: the bar meets it from beside (at 100 %
+    // it starts just right of the first drop's line). A vertical ending on
+    // the bar comes from above: the bar must lie under it, unless a drop
+    // continues it in the same column.
+    int left = bar->Left();
+    int right = bar->Left() + bar->Width();
+    for (const int x : drops) {
+        left = std::min(left, x + 1);
+        right = std::max(right, x);
+    }
+    for (int i = 0; i < group.LineCount(); ++i) {
+        const TOrgLine* line = group.LineAt(i);
+        if (line->Direction() != drUpDown || line->EndLine != bar) {
+            continue;
+        }
+        const int x = column(line);
+        if (std::find(drops.begin(), drops.end(), x) == drops.end()) {
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+        }
+    }
+    Widen(bar, left, right);
+
+    // A dog-leg's horizontal lies under the stub ending on it and over the
+    // vertical starting from it, when their lines stand apart.
+    if (dogLeg && upper && dogLeg->Width() > 0) {
+        for (int i = 0; i < group.LineCount(); ++i) {
+            const TOrgLine* line = group.LineAt(i);
+            if (line == upper || (line->Direction() == drUpDown && line->EndLine == dogLeg)) {
+                Widen(dogLeg, column(line), column(line) + 1);
             }
         }
     }

@@ -1,3 +1,4 @@
+#include "chart/bar_reach.h"
 #include "chart/org_base.h"
 #include "chart/org_chart.h"
 #include "chart/org_line.h"
@@ -29,16 +30,34 @@ private:
     TOrgChart& chart_;
 };
 
+// A panel coordinate at the zoom, measured from the grid origin.
+int Scaled(int value, int origin, double factor) {
+    return RoundUpAbove04((value - origin) * factor) + origin;
+}
+
+// Both ends of a segment are scaled as points, not its start and its length
+// one by one: a segment that ends where another begins (a stub on its bar, a
+// drop on its child's top, a branch on its side box's edge) still does so at
+// any zoom, where the rounding of a length alone can leave a pixel between.
 void RescaleSegment(TOrgLine& line, double factor, int ox, int oy) {
-    const int top = RoundUpAbove04((line.BaseTop - oy) * factor) + oy;
-    const int left = RoundUpAbove04((line.BaseLeft - ox) * factor) + ox;
+    const int top = Scaled(line.BaseTop, oy, factor);
     switch (line.Direction()) {
-    case drLeftRight:
-        line.SetBounds(left, top, RoundUpAbove04(line.BaseWidth * factor), line.Height());
+    case drLeftRight: {
+        const int left = Scaled(line.BaseLeft, ox, factor);
+        const int right = Scaled(line.BaseLeft + line.BaseWidth, ox, factor);
+        line.SetBounds(left, top, right - left, line.Height());
         break;
-    case drUpDown:
-        line.SetBounds(left, top, line.Width(), RoundUpAbove04(factor * line.BaseHeight));
+    }
+    case drUpDown: {
+        // A drop keeps its width at every zoom; its line, drawn in the middle
+        // of it, goes where the zoom puts the point it stands on, so that it
+        // stays under the bar and in line with the verticals above it.
+        const int inset = (line.Width() - 1) / 2;
+        const int left = Scaled(line.BaseLeft + inset, ox, factor) - inset;
+        const int bottom = Scaled(line.BaseTop + line.BaseHeight, oy, factor);
+        line.SetBounds(left, top, line.Width(), bottom - top);
         break;
+    }
     default:
         break; // diagonals keep their geometry
     }
@@ -84,5 +103,9 @@ void TOrgChart::SetZoom(int percent) {
         for (int i = 0; i < group->LineCount(); ++i) {
             RescaleSegment(*group->LineAt(i), f, ox, oy);
         }
+    }
+    for (int g = 0; g < lineGroups_->GroupCount(); ++g) {
+        // A drop keeps its width while the bar's ends scale.
+        WidenBarToItsVerticals(*lineGroups_->GroupAt(g));
     }
 }

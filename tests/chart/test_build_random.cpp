@@ -1,6 +1,7 @@
 #include "chart/awkward_feeds.h"
 #include "chart/build_fixtures.h"
 #include "chart/layout_dump.h"
+#include "support/connector_joins.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -40,6 +41,29 @@ void CheckBuild(TOrgChart& chart, const TDataControl& feed) {
         QVERIFY(!e.second->DataInfo().SideBox());
     }
     QVERIFY(ParentChainsEnd(chart));
+
+    // Every connector is one joined drawing, as built and at every zoom of
+    // the chooser; the zoom then goes back to 100 % as built.
+    QStringList faults;
+    for (const int zoom : {0, 20, 30, 40, 50, 60, 70, 80, 90, 100, 150, 200}) {
+        if (zoom > 0) {
+            chart.SetZoom(zoom);
+        }
+        const QByteArray dump = zoom > 0 ? LayoutDumpJson(chart) : first;
+        const QStringList found = connector_joins::Faults(dump);
+        // The first dump that falls apart is left for a look.
+        if (!found.isEmpty() && faults.isEmpty()) {
+            QFile out(testenv::artifactDir() + QStringLiteral("/random_feed_faults.json"));
+            if (out.open(QIODevice::WriteOnly)) {
+                out.write(dump);
+            }
+        }
+        for (const QString& f : found) {
+            faults << (zoom > 0 ? QStringLiteral("%1 %: %2").arg(zoom).arg(f) : f);
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 8).join(QLatin1Char('\n'))));
+    chart.SetZoom(100);
 
     chart.BuildChart(&feed, true);
     QCOMPARE(LayoutDumpJson(chart), first);

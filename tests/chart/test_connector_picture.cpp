@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
 #include <vector>
 
 // A small built chart painted offscreen: its connectors must join every
@@ -159,6 +160,87 @@ private Q_SLOTS:
         }
         QVERIFY2(rootJoined, "the root's connector does not reach all three children");
         QVERIFY2(sideJoined, "the side connector does not join the box to both side boxes");
+    }
+
+    // A parent with staff units and one ordinary child: the staff column
+    // stands between the parent and its child, and the trunk runs from the
+    // parent past the column's branch down to the child, at every zoom.
+    void staffColumnBetweenParentAndChild_data() {
+        QTest::addColumn<int>("zoom");
+        for (const int zoom : {20, 30, 40, 50, 60, 70, 80, 90, 100, 150, 200}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 %").arg(zoom))) << zoom;
+        }
+    }
+    void staffColumnBetweenParentAndChild() {
+        QFETCH(int, zoom);
+        TOrgChart chart;
+        chart.SetupPageArea();
+        TDataControl feed;
+        AddDemoUnit(feed, "Board", 1, QString());
+        AddDemoUnit(feed, "Sales", 2, "Board");
+        AddDemoUnit(feed, "AuditStaff", 3, "Sales", "01");
+        AddDemoUnit(feed, "LegalStaff", 3, "Sales", "01");
+        AddDemoUnit(feed, "FieldSales", 3, "Sales");
+        chart.BuildChart(&feed, true);
+        chart.SetZoom(zoom);
+        chart.ArrangePages();
+
+        const QStringList codes{"Board", "Sales", "AuditStaff", "LegalStaff", "FieldSales"};
+        std::vector<TOrgBase*> boxes;
+        for (const QString& code : codes) {
+            boxes.push_back(fixtures::BoxOf(chart, code));
+            QVERIFY2(boxes.back(), qPrintable(code));
+        }
+        const TOrgBase* sales = boxes[1];
+        const TOrgBase* field = boxes[4];
+        QVERIFY(fixtures::Bottom(sales) < field->Top());
+
+        const QRect area = ChartArea(chart);
+        QVERIFY(fixtures::PaintArea(chart, area)
+                    .save(testenv::artifactDir() +
+                          QStringLiteral("/connector_staff_column_%1.png").arg(zoom)));
+        for (TOrgBase* box : boxes) {
+            box->SetVisible(false);
+        }
+        const QImage lines = fixtures::PaintArea(chart, area);
+        const auto inked = [&](int x, int y) {
+            const QPoint p = QPoint(x, y) - area.topLeft();
+            return lines.valid(p) && lines.pixelColor(p) != QColor(Qt::white);
+        };
+
+        // Every pixel row from the parent's bottom edge down to the child's
+        // top has a line under the parent.
+        for (int y = fixtures::Bottom(sales); y < field->Top(); ++y) {
+            bool found = false;
+            for (int x = sales->Left(); x < fixtures::Right(sales) && !found; ++x) {
+                found = inked(x, y);
+            }
+            QVERIFY2(found, qPrintable(QStringLiteral("nothing under the parent at y %1 (parent's "
+                                                      "bottom %2, child's top %3)")
+                                           .arg(y)
+                                           .arg(fixtures::Bottom(sales))
+                                           .arg(field->Top())));
+        }
+
+        // And it is one piece: what leaves the parent reaches the child's top
+        // and the edge of each staff box.
+        const auto components = Components(lines, area.topLeft());
+        const auto touches = [](const std::vector<QPoint>& piece, const QRect& edge) {
+            return std::any_of(piece.begin(), piece.end(),
+                               [&](const QPoint& p) { return edge.contains(p); });
+        };
+        const QRect parentEdge(sales->Left(), fixtures::Bottom(sales), sales->Width(), 1);
+        const auto trunk = std::find_if(
+            components.begin(), components.end(),
+            [&](const std::vector<QPoint>& piece) { return touches(piece, parentEdge); });
+        QVERIFY2(trunk != components.end(), "nothing leaves the parent's bottom edge");
+        QVERIFY2(touches(*trunk, QRect(field->Left(), field->Top() - 1, field->Width(), 1)),
+                 "the line from the parent does not reach its child");
+        for (const TOrgBase* staff : {boxes[2], boxes[3]}) {
+            QVERIFY2(touches(*trunk, QRect(staff->Left() - 1, staff->Top(), 1, staff->Height())),
+                     qPrintable("the line from the parent does not reach " +
+                                staff->DataInfo().GetCode()));
+        }
     }
 };
 

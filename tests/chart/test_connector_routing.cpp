@@ -167,6 +167,10 @@ private Q_SLOTS:
         QCOMPARE(Geometry(Line(*g, "DMID_LINE")), QRect(680, 166, 0, 1));
         QCOMPARE(Geometry(Line(*g, "UDLINE")), QRect(684, 166, 1, 6));
         QCOMPARE(Line(*g, "U", 1)->EndLine, Line(*g, "DMID_LINE"));
+        // The dog-leg's verticals end on the next piece too, so that a move of
+        // the rows below stretches them back.
+        QCOMPARE(Line(*g, "UDLINE")->EndLine, Line(*g, "MDL"));
+        QCOMPARE(Line(*g, "MDL")->EndLine, Line(*g, "MID_LINE"));
 
         const QImage img = PaintConnectors(chart, QRect(600, 150, 160, 50));
         const QList<QPoint> inked = Inked(img, QPoint(600, 150));
@@ -182,9 +186,10 @@ private Q_SLOTS:
     }
 
     // The parent's centre left of the children's middle: the dog-leg's
-    // horizontal runs back from MidX to the parent's centre. Its Width stays
-    // negative and the screen draws it from the parent's end.
-    void backwardDogLegIsDrawnOnScreen() {
+    // horizontal runs from the stub's line to the line of the verticals at
+    // the children's middle, both included, so that the three pieces join;
+    // the bar reaches over from the lower vertical to the child's drop.
+    void backwardDogLegJoinsItsVerticals() {
         TOrgChart chart;
         const int ox = chart.PanelOffsetX();
         const int oy = chart.PanelOffsetY();
@@ -192,17 +197,21 @@ private Q_SLOTS:
         TOrgBase* c = MainBox(chart, "C", QRect(ox + 600, oy + 185, 80, 40));
         TOrgLineGroup* g = AddGroup(chart, p, {c});
         chart.RouteConnectors(true);
-        // MidX = centre(P) + (600 - 400) div 2 = 540; centre(P) = 440.
-        TOrgLine* across = Line(*g, "DMID_LINE");
-        QCOMPARE(Geometry(across), QRect(ox + 540, oy + 166, -100, 1));
-        QCOMPARE(across->PaintRect(), QRect(ox + 440, oy + 166, 100, 1));
+        // MidX = centre(P) + (600 - 400) div 2 = 540; centre(P) = 440; the
+        // stub's line at 444, the verticals' at 544, the drop's at 644.
+        QCOMPARE(Geometry(Line(*g, "U", 1)), QRect(ox + 444, oy + 160, 1, 6));
+        QCOMPARE(Geometry(Line(*g, "DMID_LINE")), QRect(ox + 444, oy + 166, 101, 1));
+        QCOMPARE(Geometry(Line(*g, "UDLINE")), QRect(ox + 544, oy + 166, 1, 6));
+        QCOMPARE(Geometry(Line(*g, "MDL")), QRect(ox + 544, oy + 172, 1, 4));
+        QCOMPARE(Geometry(Line(*g, "MID_LINE")), QRect(ox + 544, oy + 176, 101, 1));
 
         const QRect area(ox + 400, oy + 150, 300, 50);
         const QImage img = PaintConnectors(chart, area);
-        for (int x = 440; x <= 539; ++x) {
+        for (int x = 444; x <= 544; ++x) {
             QCOMPARE(img.pixelColor(x - 400, 16), kGrey);
         }
-        QCOMPARE(img.pixelColor(439 - 400, 16), QColor(Qt::white));
+        QCOMPARE(img.pixelColor(443 - 400, 16), QColor(Qt::white));
+        QCOMPARE(img.pixelColor(545 - 400, 16), QColor(Qt::white));
     }
 
     // Only side children: the parent is its group's only main member.

@@ -160,7 +160,10 @@ private Q_SLOTS:
     }
 
     // Boxes, their side boxes, labels and segments all follow the factor;
-    // segments keep their cross extent and diagonals stay put.
+    // segments keep their cross extent and diagonals stay put. A segment's
+    // two ends are scaled as points, so that segments meeting end to end
+    // still meet; a vertical's line (in the middle of its width) goes where
+    // the point it stands on goes.
     void everyElementIsRescaled() {
         ZoomChart z;
         TOrgBase* parent = z.AddBox(QRect(0, 0, 150, 80));
@@ -176,10 +179,10 @@ private Q_SLOTS:
         QCOMPARE(z.Relative(parent), QRect(0, 0, 75, 41));
         QCOMPARE(z.Relative(side), QRect(150, 50, 60, 31));
         QCOMPARE(z.Relative(label), QRect(-20, -15, 30, 9));
-        QCOMPARE(z.Relative(horizontal), QRect(38, 45, 151, 1)); // 37.5 and 150.5 round up
-        QCOMPARE(z.Relative(vertical), QRect(35, 40, 10, 11));
+        QCOMPARE(z.Relative(horizontal), QRect(38, 45, 150, 1)); // from 37.5 (up) to 188
+        QCOMPARE(z.Relative(vertical), QRect(33, 40, 10, 11));   // line at 74 / 2; 80 to 50.5
         QCOMPARE(z.Relative(diagonal), QRect(10, 10, 30, 30));
-        QCOMPARE(backwards->Width(), -50); // -50.5 truncates
+        QCOMPARE(backwards->Width(), -51); // from 150.5 (up) back to 100
     }
 
     // Everything starts from the base: 200 % and back gives the base geometry

@@ -105,6 +105,17 @@ private Q_SLOTS:
         QVERIFY2(!run.errors.contains(QStringLiteral("warning")), qPrintable(run.errors));
 
         const QByteArray dump = ReadAll(layout);
+        // Without a picture of the window no window is built; the chart is the same.
+        const QString headlessLayout = dir_.filePath(QStringLiteral("headless.json"));
+        const QString headlessPdf = dir_.filePath(QStringLiteral("headless.pdf"));
+        const RunResult headless =
+            RunDemo({QStringLiteral("--no-window"), QStringLiteral("--database"), sample_,
+                     QStringLiteral("--levels"), QStringLiteral("4"), QStringLiteral("--zoom"),
+                     QStringLiteral("50"), QStringLiteral("--export-layout"), headlessLayout,
+                     QStringLiteral("--export-pdf"), headlessPdf});
+        QVERIFY2(headless.exitCode == 0, qPrintable(headless.errors));
+        QCOMPARE(ReadAll(headlessLayout), dump);
+        QCOMPARE(printed::pageCount(headlessPdf), printed::pageCount(pdf));
         QJsonParseError parseError;
         QJsonDocument::fromJson(dump, &parseError);
         QCOMPARE(parseError.error, QJsonParseError::NoError);
@@ -158,6 +169,9 @@ private Q_SLOTS:
             environment);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+        // Besides the window's own text, a line for readers of the terminal.
+        QVERIFY2(run.errors.contains(QStringLiteral("no printer is installed")),
+                 qPrintable(run.errors));
     }
 
     void offscreenRunsEndWithoutAWindow() {

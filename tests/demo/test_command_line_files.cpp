@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,6 +220,30 @@ private Q_SLOTS:
         QCOMPARE(Contents(Bytes(pdf)), QByteArray("a good earlier export"));
         // No temporary file stays behind.
         QCOMPARE(Entries(folder), entries);
+    }
+
+    void aFullDiskLeavesTheOldFileWhole() {
+        // A file system too small for the PDF (mounting one needs root).
+        const QString folder = Folder(QStringLiteral("full"));
+        if (::mount("tmpfs", Bytes(folder).constData(), "tmpfs", 0, "size=16k") != 0) {
+            QSKIP("cannot mount a small file system here");
+        }
+        struct Unmount {
+            QByteArray at;
+            ~Unmount() { ::umount(at.constData()); }
+        } unmount{Bytes(folder)};
+        const QString pdf = folder + QStringLiteral("/chart.pdf");
+        {
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("a good earlier export");
+        }
+        const demoprocess::Result run =
+            demoprocess::Run({"--database", Bytes(small_), "--export-pdf", Bytes(pdf)});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(QStringLiteral("chart.pdf")), qPrintable(run.errors));
+        QCOMPARE(Contents(Bytes(pdf)), QByteArray("a good earlier export"));
+        QCOMPARE(Entries(folder), QStringList{"chart.pdf"});
     }
 
     void aSuccessfulRunReplacesItsOutputsWhole() {

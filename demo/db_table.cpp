@@ -143,10 +143,18 @@ QString DbTable::SelectSql(const QString& extraCondition) const {
                               ? QStringLiteral("CAST(%1 AS REAL)").arg(keys[i])
                               : keys[i]);
         }
-        const QString prefix = rangeKeys.join(QLatin1Char(','));
-        const QString marks = Placeholders(rangeStart_.size());
-        conditions << QStringLiteral("(%1) >= (%2)").arg(prefix, marks)
-                   << QStringLiteral("(%1) <= (%2)").arg(prefix, marks);
+        if (SingleKeyRange()) {
+            // One key: matched as a look-up matches it, so a master-detail
+            // link finds a number stored as text or as a number alike.
+            for (const QString& key : rangeKeys) {
+                conditions << QStringLiteral("(%1 = ? OR %1 = ?)").arg(key);
+            }
+        } else {
+            const QString prefix = rangeKeys.join(QLatin1Char(','));
+            const QString marks = Placeholders(rangeStart_.size());
+            conditions << QStringLiteral("(%1) >= (%2)").arg(prefix, marks)
+                       << QStringLiteral("(%1) <= (%2)").arg(prefix, marks);
+        }
     }
     if (!extraCondition.isEmpty()) {
         conditions << extraCondition;
@@ -161,8 +169,19 @@ QString DbTable::SelectSql(const QString& extraCondition) const {
     return sql;
 }
 
+bool DbTable::SingleKeyRange() const {
+    return HasRange() && rangeStart_ == rangeEnd_;
+}
+
 int DbTable::BindRange(QSqlQuery& query) const {
     int position = 0;
+    if (SingleKeyRange()) {
+        for (const QVariant& v : rangeStart_) {
+            query.bindValue(position++, v);
+            query.bindValue(position++, PlainNumber(v));
+        }
+        return position;
+    }
     for (const QVariant& v : rangeStart_) {
         query.bindValue(position++, v);
     }
@@ -375,7 +394,8 @@ bool DbTable::FindKey(const QVariantList& keyValues) {
     // A load looks up one row per unit: the statement is prepared once for a
     // key size and range, and only its values change.
     const int rangeSize = static_cast<int>(rangeStart_.size());
-    if (!findQuery_ || findKeyCount_ != keyValues.size() || findRangeSize_ != rangeSize) {
+    if (!findQuery_ || findKeyCount_ != keyValues.size() || findRangeSize_ != rangeSize ||
+        findSingleRange_ != SingleKeyRange()) {
         findQuery_.reset();
         // Each key field equals the value as given or the number it names.
         QStringList conditions;
@@ -391,6 +411,7 @@ bool DbTable::FindKey(const QVariantList& keyValues) {
         findQuery_ = std::move(query);
         findKeyCount_ = static_cast<int>(keyValues.size());
         findRangeSize_ = rangeSize;
+        findSingleRange_ = SingleKeyRange();
     }
     QSqlQuery& query = *findQuery_;
     int position = BindRange(query);

@@ -72,7 +72,8 @@ public:
     bool FindKey(const QVariantList& keyValues);
     // Limits the rows to those whose leading key fields lie from `start` to
     // `end` inclusive (compared as SQLite compares the stored values) and
-    // moves to the first of them.
+    // moves to the first of them. A range of one key value (start equal to
+    // end) matches as FindKey does, numbers written as text included.
     void SetRange(const QVariantList& start, const QVariantList& end);
     void CancelRange();
     bool HasRange() const { return !rangeStart_.isEmpty(); }
@@ -107,6 +108,7 @@ private:
     QString DescribeCurrentRow() const;
     int FieldIndex(const QString& name) const; // throws when missing
     QString SelectSql(const QString& extraCondition) const;
+    bool SingleKeyRange() const;
     // Binds the range's start and end values from the first placeholder on;
     // returns the number bound, where further values go.
     int BindRange(QSqlQuery& query) const;
@@ -148,6 +150,7 @@ private:
     std::unique_ptr<QSqlQuery> findQuery_;
     int findKeyCount_ = 0;
     int findRangeSize_ = 0;
+    bool findSingleRange_ = false;
 
     int suspended_ = 0;
     bool viewStale_ = false;

@@ -9,10 +9,12 @@
 #include "demo/data_error.h"
 #include "demo/demo_database.h"
 #include "demo/org_source.h"
+#include "demo/velorin_demo_fm.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QSqlQueryModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -149,6 +151,13 @@ private Q_SLOTS:
         HeadlessChart chart(path);
         QCOMPARE(chart.Load(-1), QStringList{"A0000"});
         QCOMPARE(chart.LastLine(QStringLiteral("A0000")), shown);
+
+        // The window's person grid follows the unit by the same match.
+        CapturedMessages messages;
+        TVelorinDemoFm fm(path, true);
+        fm.FormShow();
+        QCOMPARE(messages.texts, QStringList());
+        QCOMPARE(fm.DataSource2()->rowCount(), shown == QLatin1String("NA") ? 0 : 1);
     }
 
     void anEndlessViewIsStopped() {

@@ -276,6 +276,15 @@ private Q_SLOTS:
         const QString folder = Folder(QStringLiteral("bytes"));
         const QByteArray database = Bytes(folder) + "/org-\xff\xfe.db";
         const QByteArray layout = Bytes(folder) + "/chart-\xe9.json";
+        // Qt cannot name these files, so the test removes them itself.
+        struct Remove {
+            std::vector<QByteArray> names;
+            ~Remove() {
+                for (const QByteArray& name : names) {
+                    ::unlink(name.constData());
+                }
+            }
+        } remove{{database, layout}};
         QFile source(small_);
         QVERIFY(source.open(QIODevice::ReadOnly));
         const QByteArray data = source.readAll();
@@ -293,9 +302,6 @@ private Q_SLOTS:
         QVERIFY(info.st_size > 0);
         QCOMPARE(demoprocess::RawEntries(Bytes(folder)),
                  (std::vector<QByteArray>{"chart-\xe9.json", "org-\xff\xfe.db"}));
-        // Qt cannot name these files, so the test removes them itself.
-        QCOMPARE(::unlink(layout.constData()), 0);
-        QCOMPARE(::unlink(database.constData()), 0);
     }
 };
 

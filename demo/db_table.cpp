@@ -40,6 +40,26 @@ QString ShownValue(const QVariant& value) {
     return ValueText(value);
 }
 
+// The number a text names when it is written exactly as that number would be
+// (so "07" or " 7" name no number and stay text); null otherwise.
+QVariant PlainNumber(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString) {
+        return QVariant();
+    }
+    const QString text = value.toString();
+    bool ok = false;
+    const qlonglong whole = text.toLongLong(&ok);
+    if (ok && QString::number(whole) == text) {
+        return whole;
+    }
+    const double real = QLocale::c().toDouble(text, &ok);
+    if (ok && std::isfinite(real) &&
+        QLocale::c().toString(real, 'g', QLocale::FloatingPointShortest) == text) {
+        return real;
+    }
+    return QVariant();
+}
+
 QString Placeholders(qsizetype n) {
     QStringList marks;
     for (qsizetype i = 0; i < n; ++i) {
@@ -117,10 +137,24 @@ QString DbTable::SelectSql(const QString& extraCondition) const {
     }
     QStringList conditions;
     if (HasRange()) {
-        const QString prefix = keys.mid(0, rangeStart_.size()).join(QLatin1Char(','));
-        const QString marks = Placeholders(rangeStart_.size());
-        conditions << QStringLiteral("(%1) >= (%2)").arg(prefix, marks)
-                   << QStringLiteral("(%1) <= (%2)").arg(prefix, marks);
+        QStringList rangeKeys;
+        for (qsizetype i = 0; i < rangeStart_.size(); ++i) {
+            rangeKeys << (numericKeys_.contains(keyFields_[i], Qt::CaseInsensitive)
+                              ? QStringLiteral("CAST(%1 AS REAL)").arg(keys[i])
+                              : keys[i]);
+        }
+        if (SingleKeyRange()) {
+            // One key: matched as a look-up matches it, so a master-detail
+            // link finds a number stored as text or as a number alike.
+            for (const QString& key : rangeKeys) {
+                conditions << QStringLiteral("(%1 = ? OR %1 = ?)").arg(key);
+            }
+        } else {
+            const QString prefix = rangeKeys.join(QLatin1Char(','));
+            const QString marks = Placeholders(rangeStart_.size());
+            conditions << QStringLiteral("(%1) >= (%2)").arg(prefix, marks)
+                       << QStringLiteral("(%1) <= (%2)").arg(prefix, marks);
+        }
     }
     if (!extraCondition.isEmpty()) {
         conditions << extraCondition;
@@ -135,8 +169,19 @@ QString DbTable::SelectSql(const QString& extraCondition) const {
     return sql;
 }
 
+bool DbTable::SingleKeyRange() const {
+    return HasRange() && rangeStart_ == rangeEnd_;
+}
+
 int DbTable::BindRange(QSqlQuery& query) const {
     int position = 0;
+    if (SingleKeyRange()) {
+        for (const QVariant& v : rangeStart_) {
+            query.bindValue(position++, v);
+            query.bindValue(position++, PlainNumber(v));
+        }
+        return position;
+    }
     for (const QVariant& v : rangeStart_) {
         query.bindValue(position++, v);
     }
@@ -273,6 +318,12 @@ int DbTable::FieldIndex(const QString& name) const {
     return index;
 }
 
+void DbTable::RequireFields(std::initializer_list<QLatin1String> names) const {
+    for (const QLatin1String name : names) {
+        FieldIndex(name);
+    }
+}
+
 bool DbTable::FieldIsNull(const QString& name) const {
     const int index = FieldIndex(name);
     return !hasCurrent_ || current_.value(index).isNull();
@@ -343,15 +394,15 @@ bool DbTable::FindKey(const QVariantList& keyValues) {
     // A load looks up one row per unit: the statement is prepared once for a
     // key size and range, and only its values change.
     const int rangeSize = static_cast<int>(rangeStart_.size());
-    if (!findQuery_ || findKeyCount_ != keyValues.size() || findRangeSize_ != rangeSize) {
+    if (!findQuery_ || findKeyCount_ != keyValues.size() || findRangeSize_ != rangeSize ||
+        findSingleRange_ != SingleKeyRange()) {
         findQuery_.reset();
-        QStringList keys;
+        // Each key field equals the value as given or the number it names.
+        QStringList conditions;
         for (qsizetype i = 0; i < keyValues.size(); ++i) {
-            keys << Quoted(keyFields_[i]);
+            conditions << QStringLiteral("(%1 = ? OR %1 = ?)").arg(Quoted(keyFields_[i]));
         }
-        const QString condition =
-            QStringLiteral("(%1) = (%2)")
-                .arg(keys.join(QLatin1Char(',')), Placeholders(keyValues.size()));
+        const QString condition = conditions.join(QStringLiteral(" AND "));
         auto query = std::make_unique<QSqlQuery>(database_->Connection());
         query->setForwardOnly(true);
         if (!query->prepare(SelectSql(condition) + QStringLiteral(" LIMIT 1"))) {
@@ -360,11 +411,13 @@ bool DbTable::FindKey(const QVariantList& keyValues) {
         findQuery_ = std::move(query);
         findKeyCount_ = static_cast<int>(keyValues.size());
         findRangeSize_ = rangeSize;
+        findSingleRange_ = SingleKeyRange();
     }
     QSqlQuery& query = *findQuery_;
     int position = BindRange(query);
     for (const QVariant& v : keyValues) {
         query.bindValue(position++, v);
+        query.bindValue(position++, PlainNumber(v));
     }
     if (!query.exec()) {
         throw DataError(database_->Explain(query.lastError(), doing));
@@ -411,6 +464,12 @@ void DbTable::CancelRange() {
         RefreshViewModel();
     }
     Notify();
+}
+
+void DbTable::CompareAsNumbers(const QString& keyField) {
+    if (!numericKeys_.contains(keyField, Qt::CaseInsensitive)) {
+        numericKeys_ << keyField;
+    }
 }
 
 void DbTable::DisableControls() {

@@ -61,16 +61,25 @@ public:
     bool FieldIsNull(const QString& name) const;
     QString FieldAsString(const QString& name) const; // NULL reads as empty text
     double FieldAsDouble(const QString& name) const;  // NULL reads as 0; throws unless a number
+    // Throws, as reading it would, when the table lacks one of the fields.
+    void RequireFields(std::initializer_list<QLatin1String> names) const;
 
     // Finds the first row of the range whose leading key fields equal
     // `keyValues` and makes it current; false (and no current row) when none.
+    // A text value that is a number written plainly ("7", "2.5") also finds
+    // that number, so a key matches whether the file stores it as text or
+    // as a number.
     bool FindKey(const QVariantList& keyValues);
     // Limits the rows to those whose leading key fields lie from `start` to
     // `end` inclusive (compared as SQLite compares the stored values) and
-    // moves to the first of them.
+    // moves to the first of them. A range of one key value (start equal to
+    // end) matches as FindKey does, numbers written as text included.
     void SetRange(const QVariantList& start, const QVariantList& end);
     void CancelRange();
     bool HasRange() const { return !rangeStart_.isEmpty(); }
+    // Ranges compare this key field's values as numbers, also where the
+    // file stores them as text (where text would sort after every number).
+    void CompareAsNumbers(const QString& keyField);
 
     // While suspended, moves and range changes reach no view; resuming the
     // last suspension refreshes the views and raises OnDataChange once.
@@ -99,6 +108,7 @@ private:
     QString DescribeCurrentRow() const;
     int FieldIndex(const QString& name) const; // throws when missing
     QString SelectSql(const QString& extraCondition) const;
+    bool SingleKeyRange() const;
     // Binds the range's start and end values from the first placeholder on;
     // returns the number bound, where further values go.
     int BindRange(QSqlQuery& query) const;
@@ -133,12 +143,14 @@ private:
 
     QVariantList rangeStart_;
     QVariantList rangeEnd_;
+    QStringList numericKeys_;
 
     // The prepared look-up of FindKey, for this many key values and range
     // values.
     std::unique_ptr<QSqlQuery> findQuery_;
     int findKeyCount_ = 0;
     int findRangeSize_ = 0;
+    bool findSingleRange_ = false;
 
     int suspended_ = 0;
     bool viewStale_ = false;

@@ -103,11 +103,15 @@ void FeedReader::ReadRows(TDataControl& feed, TOrgBaseDataInfo& scratch, RowChec
             if (code != feed.RootCode() && org_.FieldIsNull(kHighCode)) {
                 nulls << kHighCode;
             }
-            checks->AddRow(row, code, highCode, nulls);
+            checks->AddRow(row, code, highCode, level, type == kStaffType, nulls);
             if (!personNulls.isEmpty()) {
                 checks->AddPersonNull(row, code, person_.TableName(), personId, personNulls);
             }
         }
         org_.Next();
     }
+    // A table without rows (or a person never found) reads no field, so a
+    // missing one would pass unnoticed.
+    org_.RequireFields({kCode, kName, kPersonId, kType, kLevel, kHighCode});
+    person_.RequireFields({kPersonId, kDutyName, kName});
 }

@@ -24,7 +24,8 @@ public:
     // Moves the organisation table to its first row and appends one node per
     // row to `feed`, filling `scratch` anew for each. Throws DataError at the
     // first row that cannot be read; the nodes read before it stay in the
-    // feed. Suspicious rows go to `checks` when it is given.
+    // feed. After the last row, a field that either table lacks is reported
+    // the same way. Suspicious rows go to `checks` when it is given.
     void ReadRows(TDataControl& feed, TOrgBaseDataInfo& scratch, RowChecks* checks = nullptr);
 
     // Fills `description` for one unit: five text lines (the name, a blank,

@@ -1,6 +1,7 @@
 #include "demo/row_checks.h"
 
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -29,9 +30,10 @@ QString RowList(const std::vector<int>& rows) {
 
 RowChecks::RowChecks(QString table) : table_(std::move(table)) {}
 
-void RowChecks::AddRow(int row, const QString& code, const QString& highCode,
-                       const QStringList& nullFields) {
-    rows_.push_back(Row{row, code, highCode});
+void RowChecks::AddRow(int row, const QString& code, const QString& highCode, double level,
+                       bool staff, const QStringList& nullFields) {
+    rows_.push_back(Row{row, code, highCode, level, staff,
+                        nullFields.contains(QLatin1String("LEVEL"), Qt::CaseInsensitive)});
     const QString where =
         QStringLiteral("%1 row %2 (CODE %3)").arg(table_).arg(row).arg(Quote(code));
     for (const QString& field : nullFields) {
@@ -45,6 +47,17 @@ void RowChecks::AddRow(int row, const QString& code, const QString& highCode,
         rowWarnings_ << QStringLiteral("%1: the code contains blanks; a parent link names it "
                                        "exactly or not at all.")
                             .arg(where);
+    }
+    // Bytes that are not UTF-8 read as the replacement character, so two
+    // codes that differ only in such bytes read alike.
+    for (const auto& [field, value] : {std::pair{QStringLiteral("CODE"), code},
+                                       std::pair{QStringLiteral("HIGH_CODE"), highCode}}) {
+        if (value.contains(QChar::ReplacementCharacter)) {
+            rowWarnings_ << QStringLiteral("%1: field \"%2\" is not valid UTF-8 text; it reads as "
+                                           "%3, like any other value that differs only in the "
+                                           "bytes that are not text.")
+                                .arg(where, field, Quote(value));
+        }
     }
 }
 
@@ -63,7 +76,8 @@ void RowChecks::AddPersonNull(int row, const QString& code, const QString& perso
     }
 }
 
-QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd) const {
+QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd,
+                              const QString& rootCode) const {
     QStringList warnings = rowWarnings_;
 
     // Exact duplicates, in order of first appearance.
@@ -113,11 +127,16 @@ QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd) const {
     // matches it: the trimmed parent code against the code exactly; the first
     // row of a duplicated code counts.
     QHash<QString, QString> parentOf;
+    QHash<QString, const Row*> firstRow;
+    QSet<QString> parents;
     for (const Row& r : rows_) {
         if (!parentOf.contains(r.code)) {
             parentOf.insert(r.code, r.highCode.trimmed());
+            firstRow.insert(r.code, &r);
         }
+        parents.insert(r.highCode.trimmed());
     }
+    QSet<QString> inCycle;
     QHash<QString, int> state; // 1: on the current path, 2: done
     for (const QString& start : codeOrder) {
         if (state.value(start) != 0) {
@@ -137,6 +156,7 @@ QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd) const {
             QStringList quoted;
             for (const QString& c : cycle) {
                 quoted << Quote(c);
+                inCycle.insert(c);
             }
             warnings << QStringLiteral("%1: the \"HIGH_CODE\" links run in a circle: %2; these "
                                        "units have no root above them.")
@@ -144,6 +164,36 @@ QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd) const {
         }
         for (const QString& c : path) {
             state.insert(c, 2);
+        }
+    }
+
+    // Parents that are not in the table, and children not below their
+    // parent: the chart cannot join such a unit to its parent.
+    for (const Row& r : rows_) {
+        const QString parent = r.highCode.trimmed();
+        if (firstRow.value(r.code) != &r || inCycle.contains(r.code) || parent.isEmpty() ||
+            r.code == rootCode) {
+            continue;
+        }
+        const QString where =
+            QStringLiteral("%1 row %2 (CODE %3)").arg(table_).arg(r.row).arg(Quote(r.code));
+        const Row* parentRow = firstRow.value(parent);
+        if (!parentRow) {
+            if (!readToEnd) {
+                continue; // the parent may lie in the rows not read
+            }
+            warnings << (r.staff && !parents.contains(r.code)
+                             ? QStringLiteral("%1: the parent %2 is not in the table; the staff "
+                                              "unit is not drawn.")
+                                   .arg(where, Quote(parent))
+                             : QStringLiteral("%1: the parent %2 is not in the table; the unit "
+                                              "is drawn without a connection.")
+                                   .arg(where, Quote(parent)));
+        } else if (!r.levelNull && !parentRow->levelNull && !(r.level > parentRow->level)) {
+            warnings << QStringLiteral("%1: LEVEL %2 is not below the level of its parent %3 "
+                                       "(LEVEL %4); the unit is not drawn under it.")
+                            .arg(where, QString::number(r.level), Quote(parent),
+                                 QString::number(parentRow->level));
         }
     }
 

@@ -1,20 +1,18 @@
 #include "demo/velorin_demo_fm.h"
 
-#include "chart/data_control.h"
 #include "chart/org_control.h"
-#include "chart/org_data_info.h"
+#include "demo/chart_pipeline.h"
 #include "demo/data_error.h"
 #include "demo/db_table.h"
 #include "demo/demo_database.h"
-#include "demo/feed_reader.h"
-#include "demo/org_tables.h"
-#include "demo/row_checks.h"
+#include "demo/org_source.h"
 #include "demo/shaded_strip.h"
 #include "demo/tool_icons.h"
 #include "platform/message_seam.h"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -26,10 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cstdio>
 #include <exception>
-
-using namespace orgtables;
 
 namespace {
 
@@ -44,33 +39,6 @@ public:
     ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// Keeps the first failure of a sequence of clean-up steps, each of which runs
-// whatever the steps before it did.
-class FirstFailure {
-public:
-    template <typename F> void Run(F&& step) {
-        try {
-            step();
-        } catch (...) {
-            Keep();
-        }
-    }
-    void Keep() {
-        if (!failure_) {
-            failure_ = std::current_exception();
-        }
-    }
-    bool Failed() const { return static_cast<bool>(failure_); }
-    void Rethrow() const {
-        if (failure_) {
-            std::rethrow_exception(failure_);
-        }
-    }
-
-private:
-    std::exception_ptr failure_;
 };
 
 QFont ArialFont(bool bold) {
@@ -99,12 +67,11 @@ QTableView* MakeGrid(QWidget* parent, QAbstractItemModel* model, const QString& 
 } // namespace
 
 TVelorinDemoFm::TVelorinDemoFm(const QString& databasePath, bool designing, QWidget* parent)
-    : QMainWindow(parent), databasePath_(databasePath),
-      database_(std::make_unique<DemoDatabase>(databasePath)),
-      personTable_(std::make_unique<DbTable>(database_.get(), kPersonTable,
-                                             QStringList{QString(kPersonId)})),
-      orgTable_(std::make_unique<DbTable>(database_.get(), kOrgTable,
-                                          QStringList{QString(kLevel), QString(kCode)})) {
+    : TVelorinDemoFm(QFile::encodeName(databasePath), designing, parent) {}
+
+TVelorinDemoFm::TVelorinDemoFm(const QByteArray& databaseFileName, bool designing, QWidget* parent)
+    : QMainWindow(parent), databasePath_(QFile::decodeName(databaseFileName)),
+      source_(std::make_unique<OrgSource>(databaseFileName)) {
     setObjectName(QStringLiteral("VelorinDemoFm"));
     setWindowTitle(QStringLiteral("Velorin Demo"));
     setFont(ArialFont(false));
@@ -129,6 +96,7 @@ TVelorinDemoFm::TVelorinDemoFm(const QString& databasePath, bool designing, QWid
     Splitter1->setStyleSheet(QStringLiteral("QSplitter::handle { background-color: silver; }"));
     CreateDataPanel(Splitter1);
     OrgControl1 = new TOrgControl(Splitter1, designing);
+    pipeline_ = std::make_unique<ChartPipeline>(*source_, OrgControl1->Chart());
     OrgControl1->setObjectName(QStringLiteral("OrgControl1"));
     OrgControl1->setMinimumWidth(30);
     Splitter1->addWidget(Panel2);
@@ -149,21 +117,21 @@ TVelorinDemoFm::TVelorinDemoFm(const QString& databasePath, bool designing, QWid
 
     ApplyStoredPageSettings();
 
-    orgTable_->OnDataChange = [this] { DataSource1DataChange(); };
-    connect(orgTable_.get(), &DbTable::ViewRowChanged, this,
+    OrgTable().OnDataChange = [this] { DataSource1DataChange(); };
+    connect(&OrgTable(), &DbTable::ViewRowChanged, this,
             [this](int row) { SelectGridRow(DBGrid1, row); });
-    connect(personTable_.get(), &DbTable::ViewRowChanged, this,
+    connect(&PersonTable(), &DbTable::ViewRowChanged, this,
             [this](int row) { SelectGridRow(DBGrid2, row); });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (!syncingGrid_ && current.isValid()) {
-                    Guarded([&] { orgTable_->MoveTo(current.row()); });
+                    Guarded([&] { OrgTable().MoveTo(current.row()); });
                 }
             });
     connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (!syncingGrid_ && current.isValid()) {
-                    Guarded([&] { personTable_->MoveTo(current.row()); });
+                    Guarded([&] { PersonTable().MoveTo(current.row()); });
                 }
             });
 }
@@ -256,8 +224,8 @@ void TVelorinDemoFm::CreateDataPanel(QWidget* parent) {
     Label1->move(10, 8);
     Label1->adjustSize();
 
-    DBGrid1 = MakeGrid(Panel2, orgTable_->ViewModel(), QStringLiteral("DBGrid1"));
-    DBGrid2 = MakeGrid(Panel2, personTable_->ViewModel(), QStringLiteral("DBGrid2"));
+    DBGrid1 = MakeGrid(Panel2, OrgTable().ViewModel(), QStringLiteral("DBGrid1"));
+    DBGrid2 = MakeGrid(Panel2, PersonTable().ViewModel(), QStringLiteral("DBGrid2"));
     Label1->raise();
 }
 
@@ -280,19 +248,20 @@ bool TVelorinDemoFm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TVelorinDemoFm::ApplyStoredPageSettings() {
-    TPageControl& pages = OrgControl1->PageControl();
-    pages.SetRowPages(2);
-    pages.SetColPages(4);
-    pages.SetBeginColPage(2);
-    pages.SetPageOutLine(true);
-    pages.SetBackgroundColor(clWhite);
+    ApplyDemoPageSettings(OrgControl1->PageControl());
 }
 
+DbTable& TVelorinDemoFm::OrgTable() {
+    return source_->OrgTable();
+}
+DbTable& TVelorinDemoFm::PersonTable() {
+    return source_->PersonTable();
+}
 QSqlQueryModel* TVelorinDemoFm::DataSource1() const {
-    return orgTable_->ViewModel();
+    return source_->OrgTable().ViewModel();
 }
 QSqlQueryModel* TVelorinDemoFm::DataSource2() const {
-    return personTable_->ViewModel();
+    return source_->PersonTable().ViewModel();
 }
 
 void TVelorinDemoFm::ReportFailure(const QString& text) {
@@ -327,69 +296,33 @@ void TVelorinDemoFm::FormShow() {
     }
     formShown_ = true;
     Guarded([this] {
-        personTable_->Open();
-        orgTable_->Open();
+        pipeline_->Open();
         LoadChart(-1);
-        orgTable_->First();
+        OrgTable().First();
     });
 }
 
 void TVelorinDemoFm::LoadChart(int levelLimit) {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    FirstFailure failure;
-    auto scratch = std::make_unique<TOrgBaseDataInfo>();
-    scratch->ContentInfo().Font.SetColor(clBlack);
-    auto feed = std::make_unique<TDataControl>();
-    feed->SetRootCode(kRootCode);
-    RowChecks checks{QString(kOrgTable)};
-    bool orgSuspended = false;
-    bool personSuspended = false;
-
-    failure.Run([&] {
-        // The range changes and the walk read one state of the file.
-        const ReadSnapshot snapshot(*database_);
-        orgTable_->DisableControls();
-        orgSuspended = true;
-        personTable_->DisableControls();
-        personSuspended = true;
-        personTable_->CancelRange();
-        if (levelLimit == -1) {
-            orgTable_->CancelRange();
-        } else {
-            orgTable_->SetRange({1}, {levelLimit});
-        }
-        FeedReader(*orgTable_, *personTable_).ReadRows(*feed, *scratch, &checks);
-    });
-
-    // Clean-up: the chart is built from whatever was read, and every later
-    // step runs even when an earlier one fails.
-    loadedUnits_ = feed->NodeCount();
-    failure.Run([&] { OrgControl1->BuildChart(feed.get(), true); });
-    scratch.reset();
-    feed.reset();
-    if (orgSuspended) {
-        failure.Run([&] { orgTable_->EnableControls(); });
+    const WaitCursor wait;
+    LoadOutcome outcome;
+    const auto show = [&] {
+        loadedUnits_ = outcome.units;
+        warnings_ = outcome.warnings;
+        ShowLoadResult(loadedUnits_);
+    };
+    try {
+        pipeline_->Load(levelLimit, outcome);
+    } catch (...) {
+        show();
+        throw;
     }
-    if (personSuspended) {
-        failure.Run([&] { personTable_->EnableControls(); });
-    }
-    QGuiApplication::restoreOverrideCursor();
-
-    warnings_ = checks.Finish(
-        levelLimit == -1 ? QString() : QStringLiteral("in levels 1 to %1").arg(levelLimit),
-        !failure.Failed());
-    for (const QString& warning : warnings_) {
-        std::fprintf(stderr, "velorin-demo: warning: %s\n", warning.toUtf8().constData());
-    }
-    std::fflush(stderr);
-    ShowLoadResult(loadedUnits_);
-    failure.Rethrow();
+    show();
 }
 
 void TVelorinDemoFm::ShowLoadResult(int units) {
     QString text;
     if (warnings_.isEmpty()) {
-        text = QStringLiteral("%1 units from %2").arg(units).arg(database_->QuotedPath());
+        text = QStringLiteral("%1 units from %2").arg(units).arg(source_->Database().QuotedPath());
     } else {
         text =
             QStringLiteral("%1 units, %2 %3: %4")
@@ -408,8 +341,8 @@ void TVelorinDemoFm::ComboBox2Change() {
 }
 
 void TVelorinDemoFm::DataSource1DataChange() {
-    const QString personId = orgTable_->FieldAsString(QStringLiteral("Person_ID"));
-    personTable_->SetRange({personId}, {personId});
+    const QString personId = OrgTable().FieldAsString(QStringLiteral("Person_ID"));
+    PersonTable().SetRange({personId}, {personId});
 }
 
 void TVelorinDemoFm::ZomComboBoxChange() {
@@ -422,8 +355,7 @@ void TVelorinDemoFm::ZomComboBoxChange() {
         if (!ok) {
             throw std::invalid_argument("the zoom chooser holds no percentage");
         }
-        OrgControl1->SetZoom(percent);
-        OrgControl1->ArrangePages();
+        pipeline_->Zoom(percent);
     });
 }
 
@@ -436,7 +368,7 @@ void TVelorinDemoFm::PageLineShowBtnClick() {
 
 bool TVelorinDemoFm::PrintBtnClick() {
     bool printed = false;
-    Guarded([&] { printed = OrgControl1->PrintChart(); });
+    Guarded([&] { printed = pipeline_->Print(); });
     return printed;
 }
 
@@ -444,6 +376,19 @@ bool TVelorinDemoFm::PrintPreviewBtnClick() {
     bool shown = false;
     Guarded([&] { shown = OrgControl1->ShowPreview(); });
     return shown;
+}
+
+void TVelorinDemoFm::ChooseLevels(int levels) {
+    ComboBox2->setCurrentIndex(levels);
+    ComboBox2Change();
+}
+
+void TVelorinDemoFm::ChooseZoom(int percent) {
+    const int index = ZomComboBox->findText(QStringLiteral("%1%").arg(percent));
+    if (index >= 0) {
+        ZomComboBox->setCurrentIndex(index);
+        ZomComboBoxChange();
+    }
 }
 
 void TVelorinDemoFm::SelectGridRow(QTableView* grid, int row) {

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
+class ChartPipeline;
 class DbTable;
-class DemoDatabase;
+class OrgSource;
 class QComboBox;
 class QLabel;
 class QSplitter;
@@ -22,9 +24,11 @@ class TOrgControl;
 // preview buttons, the level chooser, the zoom chooser and the page-line
 // switch. The chart is loaded from the tables when the window is first shown.
 //
-// Handlers report what fails (a message box through the message seam, and
-// the list Failures()); warnings about suspicious rows go to standard error
-// and the status bar.
+// The window runs the same chart pipeline as runs without a window (over its
+// own tables and its chart control's chart); its handlers add what a window
+// shows. Handlers report what fails (a message box through the message seam,
+// and the list Failures()); warnings about suspicious rows go to standard
+// error and the status bar.
 class TVelorinDemoFm : public QMainWindow {
     Q_OBJECT
 public:
@@ -33,6 +37,9 @@ public:
     // in a designer, without its about message.
     explicit TVelorinDemoFm(const QString& databasePath, bool designing = false,
                             QWidget* parent = nullptr);
+    // The same with the file name as the bytes the system takes (which need
+    // not be valid UTF-8).
+    TVelorinDemoFm(const QByteArray& databaseFileName, bool designing, QWidget* parent = nullptr);
     ~TVelorinDemoFm() override;
 
     // The window's components; the window owns them through Qt parents.
@@ -54,8 +61,9 @@ public:
     QTableView* DBGrid2 = nullptr;
     QLabel* StatusText = nullptr;
 
-    DbTable& OrgTable() { return *orgTable_; }
-    DbTable& PersonTable() { return *personTable_; }
+    DbTable& OrgTable();
+    DbTable& PersonTable();
+    ChartPipeline& Pipeline() { return *pipeline_; }
     QSqlQueryModel* DataSource1() const;
     QSqlQueryModel* DataSource2() const;
     const QString& DatabasePath() const { return databasePath_; }
@@ -82,6 +90,11 @@ public:
     bool PrintBtnClick();
     bool PrintPreviewBtnClick();
 
+    // A choice made in the level chooser ("N levels", 1 to 6) or the zoom
+    // chooser (one of its percentages), as a user makes it.
+    void ChooseLevels(int levels);
+    void ChooseZoom(int percent);
+
     // Every failure reported so far, oldest first.
     const QStringList& Failures() const { return failures_; }
     // The warnings of the last load.
@@ -103,9 +116,8 @@ private:
     void SelectGridRow(QTableView* grid, int row);
 
     QString databasePath_;
-    std::unique_ptr<DemoDatabase> database_;
-    std::unique_ptr<DbTable> personTable_;
-    std::unique_ptr<DbTable> orgTable_;
+    std::unique_ptr<OrgSource> source_;
+    std::unique_ptr<ChartPipeline> pipeline_;
     bool formShown_ = false;
     bool syncingGrid_ = false;
     QStringList failures_;

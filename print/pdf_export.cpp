@@ -37,8 +37,8 @@ bool Fail(QString* error, const QString& text) {
 
 // One PDF page per picture. At `dpi` the pictures' printer pixels are the
 // PDF's device pixels one to one, so each page is the picture's size.
-bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, const QString& path,
-              QString* error) {
+bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, QPdfWriter& writer,
+              const QString& path, QString* error) {
     if (pages.empty()) {
         return Fail(error, QStringLiteral("There are no pages to save."));
     }
@@ -46,7 +46,6 @@ bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, const QStri
     const QPageSize pageSize(QSizeF(double(pixels.width()) / dpi, double(pixels.height()) / dpi),
                              QPageSize::Inch, QString(), QPageSize::ExactMatch);
 
-    QPdfWriter writer(path);
     writer.setCreator(QStringLiteral("Velorin"));
     writer.setTitle(QStringLiteral("Organisation chart"));
     writer.setResolution(dpi);
@@ -71,10 +70,7 @@ bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, const QStri
     return true;
 }
 
-} // namespace
-
-bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error) {
-    const PrinterListHold printers;
+std::vector<const DisplayList*> CurrentPages(TOrgChart& chart) {
     if (!PagesFitGrid(chart)) {
         chart.RenderPages();
     }
@@ -82,7 +78,24 @@ bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error) {
     for (const auto& page : chart.PagePictures()) {
         pages.push_back(page.second.get());
     }
-    return WritePdf(pages, chart.PrinterModel().PrinterDpiX(), path, error);
+    return pages;
+}
+
+} // namespace
+
+bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error) {
+    const PrinterListHold printers;
+    const std::vector<const DisplayList*> pages = CurrentPages(chart);
+    QPdfWriter writer(path);
+    return WritePdf(pages, chart.PrinterModel().PrinterDpiX(), writer, path, error);
+}
+
+bool SavePagesAsPdf(TOrgChart& chart, QIODevice& device, QString* error) {
+    const PrinterListHold printers;
+    const std::vector<const DisplayList*> pages = CurrentPages(chart);
+    QPdfWriter writer(&device);
+    return WritePdf(pages, chart.PrinterModel().PrinterDpiX(), writer, QStringLiteral("the PDF"),
+                    error);
 }
 
 bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path, QString* error) {
@@ -90,5 +103,6 @@ bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path, QStri
     for (int i = 0; i < store.PageCount(); ++i) {
         pages.push_back(&store.PageAt(i));
     }
-    return WritePdf(pages, store.PrinterDpiX(), path, error);
+    QPdfWriter writer(path);
+    return WritePdf(pages, store.PrinterDpiX(), writer, path, error);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QIODevice;
 class TOrgChart;
 class TPreviewPrinter;
 
@@ -10,6 +11,8 @@ class TPreviewPrinter;
 // printer page size, with text kept as text. Works with no printer
 // installed. Returns false and sets `error` when the file cannot be written.
 bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error = nullptr);
+// The same into an open device (the caller decides where the bytes go).
+bool SavePagesAsPdf(TOrgChart& chart, QIODevice& device, QString* error = nullptr);
 
 // Writes the pages of a page store the same way; false when it holds none.
 bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path,

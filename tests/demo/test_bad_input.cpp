@@ -76,6 +76,11 @@ private:
                   QStringLiteral("CREATE TABLE ORGANIZATION_BASE (CODE, NAME, PERSON_ID, TYPE, "
                                  "HIGH_CODE)"),
                   person);
+        } else if (name == QLatin1String("no HIGH_CODE")) {
+            write({}, SmallStaff(),
+                  QStringLiteral("CREATE TABLE ORGANIZATION_BASE (CODE, NAME, PERSON_ID, TYPE, "
+                                 "LEVEL)"),
+                  person);
         } else if (name == QLatin1String("no TYPE")) {
             Execute(path, {QStringLiteral("CREATE TABLE ORGANIZATION_BASE (CODE, NAME, "
                                           "PERSON_ID, LEVEL, HIGH_CODE)"),
@@ -128,6 +133,11 @@ private Q_SLOTS:
                                   << QStringList{"no LEVEL.db", "\"ORGANIZATION_BASE\"",
                                                  "no field \"LEVEL\""}
                                   << 0;
+        // Without rows no field is ever read; the table still lacks one.
+        QTest::newRow("no HIGH_CODE, no rows")
+            << "no HIGH_CODE"
+            << QStringList{"no HIGH_CODE.db", "\"ORGANIZATION_BASE\"", "no field \"HIGH_CODE\""}
+            << 0;
         QTest::newRow("no TYPE") << "no TYPE"
                                  << QStringList{"no TYPE.db", "\"ORGANIZATION_BASE\"",
                                                 "no field \"TYPE\""}
@@ -254,6 +264,21 @@ private Q_SLOTS:
         QTest::newRow("blank in code")
             << "blank" << QStringList{insert + root + ", ('A 100', 'Gap', 'P01', '00', 2, 'A0000')"}
             << "row 2 (CODE \"A 100\"): the code contains blanks";
+        QTest::newRow("level not below the parent's")
+            << "flat"
+            << QStringList{insert + root + ", ('A1000', 'Sales', 'P01', '00', 1, 'A0000')"}
+            << "row 2 (CODE \"A1000\"): LEVEL 1 is not below the level of its parent \"A0000\"";
+        QTest::newRow("parent not in the table")
+            << "orphan" << QStringList{insert + root + ", ('A1000', 'Sales', 'P01', '00', 2, 'Z9')"}
+            << "row 2 (CODE \"A1000\"): the parent \"Z9\" is not in the table; the unit is drawn";
+        QTest::newRow("staff unit whose parent is not in the table")
+            << "orphan staff"
+            << QStringList{insert + root + ", ('A0010', 'Staff', 'P01', '01', 2, 'Z9')"}
+            << "the parent \"Z9\" is not in the table; the staff unit is not drawn";
+        QTest::newRow("code that is not UTF-8")
+            << "bytes"
+            << QStringList{insert + root + ", (X'41FF', 'Bytes', 'P01', '00', 2, 'A0000')"}
+            << "row 2 (CODE \"A\uFFFD\"): field \"CODE\" is not valid UTF-8 text";
         QTest::newRow("empty table") << "empty" << QStringList{} << "has no rows";
     }
     void suspiciousRowsLoadWithWarnings() {

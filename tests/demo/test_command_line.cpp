@@ -4,6 +4,7 @@
 
 #include "chart/layout_dump.h"
 #include "chart/org_control.h"
+#include "demo/command_line.h"
 #include "demo/sample_database.h"
 #include "demo/velorin_demo_fm.h"
 
@@ -73,6 +74,40 @@ private Q_SLOTS:
         }
     }
 
+    void parsingKeepsFileNamesAsBytes_data() {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<QByteArray>("database");
+        QTest::addColumn<QByteArray>("pdf");
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("value after the option")
+            << QList<QByteArray>{"--database", "a.db", "--export-pdf", "b.pdf"}
+            << QByteArray("a.db") << QByteArray("b.pdf") << 0;
+        QTest::newRow("value after =") << QList<QByteArray>{"--database=a=b.db", "--zoom=50%"}
+                                       << QByteArray("a=b.db") << QByteArray() << 50;
+        QTest::newRow("bytes that are not UTF-8")
+            << QList<QByteArray>{"--database", "\xff.db", "--export-pdf", "\xe9\xfe.pdf"}
+            << QByteArray("\xff.db") << QByteArray("\xe9\xfe.pdf") << 0;
+        QTest::newRow("the last of a repeated option")
+            << QList<QByteArray>{"--database", "a.db", "--database", "b.db"} << QByteArray("b.db")
+            << QByteArray() << 0;
+        QTest::newRow("a value that looks like an option")
+            << QList<QByteArray>{"--export-pdf", "--print"} << QByteArray() << QByteArray("--print")
+            << 0;
+    }
+    void parsingKeepsFileNamesAsBytes() {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QByteArray, database);
+        QFETCH(QByteArray, pdf);
+        QFETCH(int, zoom);
+        const ParsedCommandLine parsed =
+            ParseCommandLine(std::vector<QByteArray>(arguments.begin(), arguments.end()));
+        QVERIFY2(parsed.options.has_value(), qPrintable(parsed.error));
+        QCOMPARE(parsed.options->database, database);
+        QCOMPARE(parsed.options->pdfFile, pdf);
+        QCOMPARE(parsed.options->zoomPercent.value_or(0), zoom);
+        QVERIFY(!parsed.options->print);
+    }
+
     void mistakesOnTheCommandLineAreRefused_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
@@ -83,6 +118,8 @@ private Q_SLOTS:
         QTest::newRow("printer without print") << QStringList{"--printer", "P"} << "--print";
         QTest::newRow("stray argument") << QStringList{"org.db"} << "org.db";
         QTest::newRow("missing value") << QStringList{"--database"} << "database";
+        QTest::newRow("value for a switch") << QStringList{"--print=yes"} << "--print";
+        QTest::newRow("empty database name") << QStringList{"--database="} << "--database";
     }
     void mistakesOnTheCommandLineAreRefused() {
         QFETCH(QStringList, arguments);
@@ -105,6 +142,17 @@ private Q_SLOTS:
         QVERIFY2(!run.errors.contains(QStringLiteral("warning")), qPrintable(run.errors));
 
         const QByteArray dump = ReadAll(layout);
+        // Without a picture of the window no window is built; the chart is the same.
+        const QString headlessLayout = dir_.filePath(QStringLiteral("headless.json"));
+        const QString headlessPdf = dir_.filePath(QStringLiteral("headless.pdf"));
+        const RunResult headless =
+            RunDemo({QStringLiteral("--no-window"), QStringLiteral("--database"), sample_,
+                     QStringLiteral("--levels"), QStringLiteral("4"), QStringLiteral("--zoom"),
+                     QStringLiteral("50"), QStringLiteral("--export-layout"), headlessLayout,
+                     QStringLiteral("--export-pdf"), headlessPdf});
+        QVERIFY2(headless.exitCode == 0, qPrintable(headless.errors));
+        QCOMPARE(ReadAll(headlessLayout), dump);
+        QCOMPARE(printed::pageCount(headlessPdf), printed::pageCount(pdf));
         QJsonParseError parseError;
         QJsonDocument::fromJson(dump, &parseError);
         QCOMPARE(parseError.error, QJsonParseError::NoError);
@@ -158,6 +206,9 @@ private Q_SLOTS:
             environment);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+        // Besides the window's own text, a line for readers of the terminal.
+        QVERIFY2(run.errors.contains(QStringLiteral("no printer is installed")),
+                 qPrintable(run.errors));
     }
 
     void offscreenRunsEndWithoutAWindow() {

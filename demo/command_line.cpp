@@ -1,0 +1,199 @@
+#include "demo/command_line.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const kUsage =
+    "Usage: velorin-demo [options]\n"
+    "\n"
+    "Shows the organisation chart of a database in the Velorin Demo window, or\n"
+    "(with --no-window) only writes the requested files and exits.\n"
+    "\n"
+    "Options:\n"
+    "  --database FILE       SQLite file with the tables ORGANIZATION_BASE and\n"
+    "                        SaWonList, opened read-only (default: the sample\n"
+    "                        organisation, built next to the program when missing)\n"
+    "  --levels N            show levels 1 to N only (N from 1 to 6), as the\n"
+    "                        \"N levels\" item of the Level chooser does\n"
+    "  --zoom PERCENT        zoom as the zoom chooser does: 20, 30, 40, 50, 60, 70,\n"
+    "                        80, 90, 100, 150 or 200\n"
+    "  --export-layout FILE  write the laid-out chart as JSON (boxes, connectors,\n"
+    "                        labels and page grid in panel pixels)\n"
+    "  --export-pdf FILE     write every page of the page grid as one PDF page\n"
+    "  --screenshot FILE     save a picture (PNG) of the main window as shown\n"
+    "  --preview-screenshot FILE\n"
+    "                        open the print preview, save a picture (PNG) of it and\n"
+    "                        close it again (needs a printer, as the preview does)\n"
+    "  --print               print all pages as one job on the default printer\n"
+    "  --printer NAME        print on the printer NAME instead (with --print)\n"
+    "  --no-window           do only the above and exit; needs no display\n"
+    "                        (uses Qt's offscreen platform unless QT_QPA_PLATFORM\n"
+    "                        says otherwise; on the offscreen platform every run\n"
+    "                        is a --no-window run)\n"
+    "  -h, --help            show this help and exit\n"
+    "\n"
+    "Files are written whole or not at all, and only when the whole run succeeds:\n"
+    "a run that fails leaves every existing file as it was. Output files must be\n"
+    "regular files (or new), different from each other and from the database.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the data could not be read completely or a\n"
+    "file could not be written or printed, 2 for a mistake on the command line.\n"
+    "Problems are reported on standard error; suspicious rows are listed there as\n"
+    "warnings.\n";
+
+enum class Takes { Nothing, Value };
+
+struct OptionSpec {
+    const char* name;
+    Takes takes;
+};
+
+const OptionSpec kOptions[] = {
+    {"database", Takes::Value},
+    {"levels", Takes::Value},
+    {"zoom", Takes::Value},
+    {"export-layout", Takes::Value},
+    {"export-pdf", Takes::Value},
+    {"screenshot", Takes::Value},
+    {"preview-screenshot", Takes::Value},
+    {"print", Takes::Nothing},
+    {"printer", Takes::Value},
+    {"no-window", Takes::Nothing},
+    {"help", Takes::Nothing},
+};
+
+const OptionSpec* FindOption(const QByteArray& name) {
+    for (const OptionSpec& option : kOptions) {
+        if (name == option.name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+ParsedCommandLine Mistake(const QString& text) {
+    ParsedCommandLine parsed;
+    parsed.error = text;
+    return parsed;
+}
+
+} // namespace
+
+const char* CommandLineUsage() {
+    return kUsage;
+}
+
+const std::vector<int>& ZoomChoices() {
+    static const std::vector<int> choices{20, 30, 40, 50, 60, 70, 80, 90, 100, 150, 200};
+    return choices;
+}
+
+QString DisplayName(const QByteArray& fileName) {
+    return QString::fromUtf8(fileName);
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<QByteArray>& arguments) {
+    CommandLine options;
+    // The values given, by option name; a repeated option keeps its last value.
+    std::vector<std::pair<QByteArray, QByteArray>> given;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const QByteArray& argument = arguments[i];
+        if (argument == "-h") {
+            given.emplace_back("help", QByteArray());
+            continue;
+        }
+        if (!argument.startsWith("--") || argument.size() == 2) {
+            if (argument.startsWith('-') && argument.size() > 1) {
+                return Mistake(
+                    QStringLiteral("Unknown option '%1'.").arg(DisplayName(argument.mid(1))));
+            }
+            return Mistake(QStringLiteral("unexpected argument \"%1\"").arg(DisplayName(argument)));
+        }
+        QByteArray name = argument.mid(2);
+        std::optional<QByteArray> value;
+        const qsizetype equals = name.indexOf('=');
+        if (equals >= 0) {
+            value = name.mid(equals + 1);
+            name.truncate(equals);
+        }
+        const OptionSpec* option = FindOption(name);
+        if (!option) {
+            return Mistake(QStringLiteral("Unknown option '%1'.").arg(DisplayName(name)));
+        }
+        if (option->takes == Takes::Nothing) {
+            if (value) {
+                return Mistake(QStringLiteral("Unexpected value after '--%1'.")
+                                   .arg(QString::fromLatin1(name)));
+            }
+        } else if (!value) {
+            if (i + 1 >= arguments.size()) {
+                return Mistake(
+                    QStringLiteral("Missing value after '--%1'.").arg(QString::fromLatin1(name)));
+            }
+            value = arguments[++i];
+        }
+        given.emplace_back(name, value.value_or(QByteArray()));
+    }
+
+    for (const auto& [name, value] : given) {
+        const QString text = DisplayName(value);
+        if (name == "help") {
+            ParsedCommandLine parsed;
+            parsed.help = true;
+            return parsed;
+        }
+        if (name == "levels") {
+            bool ok = false;
+            const int n = text.toInt(&ok);
+            if (!ok || n < 1 || n > 6) {
+                return Mistake(
+                    QStringLiteral("--levels takes a number from 1 to 6, not \"%1\"").arg(text));
+            }
+            options.levels = n;
+        } else if (name == "zoom") {
+            QString digits = text;
+            digits.remove(QLatin1Char('%'));
+            bool ok = false;
+            const int percent = digits.toInt(&ok);
+            const auto& choices = ZoomChoices();
+            if (!ok || std::find(choices.begin(), choices.end(), percent) == choices.end()) {
+                return Mistake(QStringLiteral("--zoom takes 20, 30, 40, 50, 60, 70, 80, 90, 100, "
+                                              "150 or 200, not \"%1\"")
+                                   .arg(text));
+            }
+            options.zoomPercent = percent;
+        } else if (name == "print") {
+            options.print = true;
+        } else if (name == "no-window") {
+            options.noWindow = true;
+        } else if (name == "printer") {
+            options.printer = text;
+        } else {
+            // Every other option names a file; an empty name names none.
+            if (value.isEmpty()) {
+                return Mistake(
+                    QStringLiteral("--%1 needs a file name").arg(QString::fromLatin1(name)));
+            }
+            if (name == "database") {
+                options.database = value;
+            } else if (name == "export-layout") {
+                options.layoutFile = value;
+            } else if (name == "export-pdf") {
+                options.pdfFile = value;
+            } else if (name == "screenshot") {
+                options.screenshotFile = value;
+            } else if (name == "preview-screenshot") {
+                options.previewFile = value;
+            }
+        }
+    }
+    const bool printerGiven =
+        std::any_of(given.begin(), given.end(), [](const auto& g) { return g.first == "printer"; });
+    if (printerGiven && !options.print) {
+        return Mistake(QStringLiteral("--printer is used with --print"));
+    }
+    ParsedCommandLine parsed;
+    parsed.options = std::move(options);
+    return parsed;
+}

@@ -1,0 +1,293 @@
+#include "demo/command_line_run.h"
+
+#include "chart/org_chart.h"
+#include "demo/chart_pipeline.h"
+#include "demo/data_error.h"
+#include "demo/org_source.h"
+#include "demo/output_file.h"
+#include "demo/sample_database.h"
+#include "demo/velorin_demo_fm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTimer>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+enum class OutputKind { Layout, Pdf, Screenshot, Preview };
+
+// An output the run was asked for.
+struct Output {
+    OutputKind kind;
+    const char* option;
+    QByteArray fileName;
+    QString what; // for messages: "the layout", ...
+};
+
+// A name for comparing outputs that do not exist yet: the real folder and
+// the last part of the name.
+QByteArray PlannedName(const QByteArray& fileName) {
+    const qsizetype slash = fileName.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArrayLiteral(".") : fileName.left(slash + 1);
+    char resolved[PATH_MAX];
+    const QByteArray real = realpath(folder.constData(), resolved) ? QByteArray(resolved) : folder;
+    return real + '/' + fileName.mid(slash + 1);
+}
+
+bool SameFile(const QByteArray& a, const QByteArray& b) {
+    const auto idA = IdentityOf(a);
+    const auto idB = IdentityOf(b);
+    if (idA || idB) {
+        return idA == idB;
+    }
+    return PlannedName(a) == PlannedName(b);
+}
+
+// Opens the print preview as the preview button does, saves a picture of it
+// once it is up and closes it.
+bool SavePreviewPicture(TVelorinDemoFm& window, QIODevice& device, bool* opened) {
+    bool saved = false;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* preview = QApplication::activeModalWidget();
+        if (!preview || preview == &window) {
+            return;
+        }
+        poll.stop();
+        seen = true;
+        // Let the window take its final size and lay out its sheets.
+        QApplication::sendPostedEvents();
+        QApplication::processEvents(QEventLoop::AllEvents, 200);
+        saved = preview->grab().save(&device, "PNG");
+        preview->close();
+    });
+    poll.start();
+    window.PrintPreviewBtnClick();
+    poll.stop();
+    *opened = seen;
+    return saved;
+}
+
+void ReportNoPrinter(const char* what) {
+    if (!TPreviewPrinter::PrinterInstalled()) {
+        ReportError(QStringLiteral("no printer is installed, so %1").arg(QLatin1String(what)));
+    }
+}
+
+} // namespace
+
+void ReportError(const QString& text) {
+    std::fprintf(stderr, "velorin-demo: %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+CommandLineRun::CommandLineRun(CommandLine options) : options_(std::move(options)) {}
+
+int CommandLineRun::Execute(bool keepWindow) {
+    QByteArray database = options_.database;
+    if (database.isEmpty()) {
+        try {
+            database = QFile::encodeName(SampleDatabase::EnsureDefault());
+        } catch (const DataError& e) {
+            ReportError(e.Message());
+            return kExitFailure;
+        }
+    }
+
+    // The outputs are checked before anything is read or written.
+    std::vector<Output> outputs;
+    const auto want = [&](OutputKind kind, const char* option, const QByteArray& fileName,
+                          const char* what) {
+        if (!fileName.isEmpty()) {
+            outputs.push_back({kind, option, fileName, QString::fromLatin1(what)});
+        }
+    };
+    want(OutputKind::Layout, "--export-layout", options_.layoutFile, "the layout");
+    want(OutputKind::Pdf, "--export-pdf", options_.pdfFile, "the PDF");
+    want(OutputKind::Screenshot, "--screenshot", options_.screenshotFile, "the screenshot");
+    want(OutputKind::Preview, "--preview-screenshot", options_.previewFile, "the preview picture");
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const Output& out = outputs[i];
+        if (SameFile(out.fileName, database)) {
+            ReportError(QStringLiteral("%1 \"%2\" is the database itself; it would be replaced")
+                            .arg(QLatin1String(out.option), DisplayName(out.fileName)));
+            return kExitUsage;
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (SameFile(out.fileName, outputs[j].fileName)) {
+                ReportError(QStringLiteral("%1 and %2 name the same file \"%3\"")
+                                .arg(QLatin1String(outputs[j].option), QLatin1String(out.option),
+                                     DisplayName(out.fileName)));
+                return kExitUsage;
+            }
+        }
+    }
+    for (const Output& out : outputs) {
+        const QString unusable = StagedOutput::Unusable(out.fileName);
+        if (!unusable.isEmpty()) {
+            ReportError(QStringLiteral("cannot write %1 to \"%2\": %3")
+                            .arg(out.what, DisplayName(out.fileName), unusable));
+            return kExitFailure;
+        }
+    }
+
+    if (!options_.printer.isEmpty() &&
+        !QPrinterInfo::availablePrinterNames().contains(options_.printer)) {
+        ReportError(QStringLiteral("there is no printer named \"%1\"").arg(options_.printer));
+        return kExitFailure;
+    }
+
+    // The chart lives in the window when there is one, else on its own.
+    std::unique_ptr<TVelorinDemoFm> window;
+    std::unique_ptr<OrgSource> source;
+    std::unique_ptr<TOrgChart> chart;
+    std::unique_ptr<ChartPipeline> ownPipeline;
+    const bool withWindow = options_.NeedsWindow() || keepWindow;
+    if (withWindow) {
+        window = std::make_unique<TVelorinDemoFm>(database, options_.noWindow);
+    } else {
+        source = std::make_unique<OrgSource>(database);
+        chart = std::make_unique<TOrgChart>();
+        ApplyDemoPageSettings(chart->PageControl());
+        ownPipeline = std::make_unique<ChartPipeline>(*source, *chart);
+    }
+    ChartPipeline& pipeline = window ? window->Pipeline() : *ownPipeline;
+
+    if (!options_.printer.isEmpty()) {
+        // Chosen before the chart is loaded: the page grid follows the
+        // printer's page size.
+        TPreviewPrinter& printer = pipeline.Chart().PrinterModel();
+        printer.PrinterHandle()->setPrinterName(options_.printer);
+        printer.SetOrientation(poLandscape);
+    }
+
+    // Load, level limit, zoom.
+    bool failed = false;
+    if (window) {
+        window->show();
+        QApplication::processEvents();
+        if (options_.levels && window->Failures().isEmpty()) {
+            window->ChooseLevels(*options_.levels);
+        }
+        if (options_.zoomPercent && window->Failures().isEmpty()) {
+            window->ChooseZoom(*options_.zoomPercent);
+        }
+        QApplication::processEvents();
+        failed = !window->Failures().isEmpty();
+    } else {
+        try {
+            pipeline.Open();
+            LoadOutcome outcome;
+            pipeline.Load(options_.levels.value_or(-1), outcome);
+            if (options_.zoomPercent) {
+                pipeline.Zoom(*options_.zoomPercent);
+            }
+        } catch (const DataError& e) {
+            ReportError(e.Message());
+            failed = true;
+        } catch (const std::exception& e) {
+            ReportError(QString::fromUtf8(e.what()));
+            failed = true;
+        }
+    }
+    if (failed && (!outputs.empty() || options_.print)) {
+        // A chart that could not be read completely is written nowhere.
+        ReportError(QStringLiteral("nothing was written or printed"));
+    }
+
+    // Every file is written under a temporary name first.
+    std::vector<std::unique_ptr<StagedOutput>> staged;
+    for (const Output& out : outputs) {
+        if (failed) {
+            break;
+        }
+        auto file = std::make_unique<StagedOutput>(out.fileName);
+        QString error;
+        bool written = file->Open(&error);
+        if (written) {
+            if (out.kind == OutputKind::Layout) {
+                written = pipeline.WriteLayout(file->Device(), &error);
+            } else if (out.kind == OutputKind::Pdf) {
+                written = pipeline.WritePdf(file->Device(), &error);
+            } else if (out.kind == OutputKind::Screenshot) {
+                const QPixmap picture = window->grab();
+                written = !picture.isNull() && picture.save(&file->Device(), "PNG");
+                if (!written) {
+                    error = QStringLiteral("the picture could not be made");
+                }
+            } else {
+                bool opened = false;
+                written = SavePreviewPicture(*window, file->Device(), &opened);
+                if (!opened) {
+                    ReportNoPrinter("there is no print preview to save");
+                    error = QStringLiteral("the print preview did not open");
+                } else if (!written) {
+                    error = QStringLiteral("the picture could not be made");
+                }
+            }
+            written = written && file->Finish(&error);
+        }
+        if (!written) {
+            ReportError(QStringLiteral("cannot write %1 to \"%2\": %3")
+                            .arg(out.what, DisplayName(out.fileName), error));
+            failed = true;
+        }
+        staged.push_back(std::move(file));
+    }
+
+    if (options_.print && !failed) {
+        bool printed = false;
+        if (window) {
+            printed = window->PrintBtnClick();
+        } else {
+            try {
+                printed = pipeline.Print();
+            } catch (const std::exception& e) {
+                ReportError(QString::fromUtf8(e.what()));
+            }
+        }
+        if (!printed) {
+            ReportNoPrinter("nothing was printed");
+            failed = true;
+        }
+    }
+    failed = failed || (window && !window->Failures().isEmpty());
+
+    if (failed) {
+        if (!staged.empty()) {
+            ReportError(QStringLiteral("the run failed, so no file was replaced or created"));
+        }
+    } else {
+        for (size_t i = 0; i < staged.size(); ++i) {
+            QString error;
+            if (!staged[i]->Commit(&error)) {
+                ReportError(QStringLiteral("cannot write %1 to \"%2\": %3")
+                                .arg(outputs[i].what, DisplayName(outputs[i].fileName), error));
+                failed = true;
+            }
+        }
+    }
+
+    if (window && keepWindow) {
+        staged.clear();
+        const int status = QApplication::exec();
+        return status != 0 ? status : (failed || !window->Failures().isEmpty() ? kExitFailure : 0);
+    }
+    return failed ? kExitFailure : 0;
+}

@@ -1,0 +1,103 @@
+#include "demo/org_source.h"
+
+#include "chart/data_control.h"
+#include "chart/org_chart.h"
+#include "chart/org_data_info.h"
+#include "demo/db_table.h"
+#include "demo/demo_database.h"
+#include "demo/feed_reader.h"
+#include "demo/org_tables.h"
+#include "demo/row_checks.h"
+
+#include <exception>
+
+using namespace orgtables;
+
+namespace {
+
+// Keeps the first failure of a sequence of clean-up steps, each of which runs
+// whatever the steps before it did.
+class FirstFailure {
+public:
+    template <typename F> void Run(F&& step) {
+        try {
+            step();
+        } catch (...) {
+            if (!failure_) {
+                failure_ = std::current_exception();
+            }
+        }
+    }
+    bool Failed() const { return static_cast<bool>(failure_); }
+    void Rethrow() const {
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+private:
+    std::exception_ptr failure_;
+};
+
+} // namespace
+
+OrgSource::OrgSource(const QByteArray& fileName)
+    : database_(std::make_unique<DemoDatabase>(fileName)),
+      personTable_(std::make_unique<DbTable>(database_.get(), kPersonTable,
+                                             QStringList{QString(kPersonId)})),
+      orgTable_(std::make_unique<DbTable>(database_.get(), kOrgTable,
+                                          QStringList{QString(kLevel), QString(kCode)})) {
+    // Levels are numbers, however the file stores them.
+    orgTable_->CompareAsNumbers(kLevel);
+}
+
+OrgSource::~OrgSource() = default;
+
+void OrgSource::Open() {
+    personTable_->Open();
+    orgTable_->Open();
+}
+
+void OrgSource::Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome) {
+    FirstFailure failure;
+    auto scratch = std::make_unique<TOrgBaseDataInfo>();
+    scratch->ContentInfo().Font.SetColor(clBlack);
+    auto feed = std::make_unique<TDataControl>();
+    feed->SetRootCode(kRootCode);
+    RowChecks checks{QString(kOrgTable)};
+    bool orgSuspended = false;
+    bool personSuspended = false;
+
+    failure.Run([&] {
+        // The range changes and the walk read one state of the file.
+        const ReadSnapshot snapshot(*database_);
+        orgTable_->DisableControls();
+        orgSuspended = true;
+        personTable_->DisableControls();
+        personSuspended = true;
+        personTable_->CancelRange();
+        if (levelLimit == -1) {
+            orgTable_->CancelRange();
+        } else {
+            orgTable_->SetRange({1}, {levelLimit});
+        }
+        FeedReader(*orgTable_, *personTable_).ReadRows(*feed, *scratch, &checks);
+    });
+
+    // Clean-up: the chart is built from whatever was read, and every later
+    // step runs even when an earlier one fails.
+    outcome.units = feed->NodeCount();
+    failure.Run([&] { chart.BuildChart(feed.get(), true); });
+    scratch.reset();
+    feed.reset();
+    if (orgSuspended) {
+        failure.Run([&] { orgTable_->EnableControls(); });
+    }
+    if (personSuspended) {
+        failure.Run([&] { personTable_->EnableControls(); });
+    }
+    outcome.warnings = checks.Finish(
+        levelLimit == -1 ? QString() : QStringLiteral("in levels 1 to %1").arg(levelLimit),
+        !failure.Failed(), QString(kRootCode));
+    failure.Rethrow();
+}

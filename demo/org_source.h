@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class DbTable;
+class DemoDatabase;
+class TOrgChart;
+
+// What one load of the chart read.
+struct LoadOutcome {
+    int units = 0;        // units read (also those before a failure part-way)
+    QStringList warnings; // suspicious rows, one line each
+};
+
+// The organisation and person tables of one database file, and the load that
+// turns them into a chart: the rows of the chosen levels, one box description
+// per unit with its person, built into a chart. Used alike by the window
+// (whose grids show the same tables) and by runs without a window.
+class OrgSource {
+public:
+    // `fileName`: the SQLite file as the bytes of its name (see DemoDatabase).
+    explicit OrgSource(const QByteArray& fileName);
+    ~OrgSource();
+    OrgSource(const OrgSource&) = delete;
+    OrgSource& operator=(const OrgSource&) = delete;
+
+    DemoDatabase& Database() { return *database_; }
+    DbTable& OrgTable() { return *orgTable_; }
+    DbTable& PersonTable() { return *personTable_; }
+
+    // Opens the person table, then the organisation table. Throws DataError.
+    void Open();
+
+    // Rebuilds `chart` from the organisation rows of levels 1..levelLimit
+    // (-1: every row). Views of the tables hear nothing while the rows are
+    // read. A failure part-way still builds the chart from the rows read
+    // before it and resumes the views; `outcome` is filled either way, then
+    // the failure is thrown on (DataError for the data, other exceptions
+    // from the chart).
+    void Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome);
+
+private:
+    std::unique_ptr<DemoDatabase> database_;
+    std::unique_ptr<DbTable> personTable_;
+    std::unique_ptr<DbTable> orgTable_;
+};

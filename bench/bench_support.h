@@ -3,7 +3,7 @@
 // What the benchmark programs share: the process's memory figures, medians,
 // and the environment every figure is taken in.
 
-#include "platform/element_layer.h"
+#include <velorin/platform/element_layer.h>
 
 #include <QElapsedTimer>
 #include <QImage>

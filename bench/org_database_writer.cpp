@@ -1,6 +1,6 @@
-#include "bench/org_database_writer.h"
+#include "org_database_writer.h"
 
-#include "bench/org_generator.h"
+#include "org_generator.h"
 
 #include <QFile>
 #include <QSqlDatabase>

@@ -1,7 +1,7 @@
-#include "bench/org_generator.h"
+#include "org_generator.h"
 
-#include "chart/data_control.h"
-#include "chart/org_data_info.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_data_info.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "chart/box_paint_cache.h"
+#include <velorin/chart/box_paint_cache.h>
 
-#include "chart/org_data_info.h"
+#include <velorin/chart/org_data_info.h>
 
 #include <QPaintEngine>
 #include <QPainter>

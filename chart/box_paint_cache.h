@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/color.h"
+#include <velorin/platform/color.h>
 
 #include <QImage>
 

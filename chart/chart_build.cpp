@@ -1,12 +1,12 @@
-#include "chart/code_ranks.h"
-#include "chart/data_control.h"
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
-#include "chart/org_record.h"
-#include "chart/registry_geometry.h"
-#include "chart/rounding.h"
-#include "print/preview_printer.h"
+#include <velorin/chart/code_ranks.h>
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/chart/org_record.h>
+#include <velorin/chart/registry_geometry.h>
+#include <velorin/chart/rounding.h>
+#include <velorin/print/preview_printer.h>
 
 #include <QSet>
 

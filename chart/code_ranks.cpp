@@ -1,6 +1,6 @@
-#include "chart/code_ranks.h"
+#include <velorin/chart/code_ranks.h>
 
-#include "chart/org_list.h"
+#include <velorin/chart/org_list.h>
 
 #include <QCollator>
 #include <QCollatorSortKey>

@@ -1,4 +1,4 @@
-#include "chart/data_control.h"
+#include <velorin/chart/data_control.h>
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chart/org_data_info.h"
-#include "chart/org_label.h"
+#include <velorin/chart/org_data_info.h>
+#include <velorin/chart/org_label.h>
 
 #include <QString>
 

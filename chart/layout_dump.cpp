@@ -1,8 +1,8 @@
-#include "chart/layout_dump.h"
+#include <velorin/chart/layout_dump.h>
 
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
 
 #include <QLocale>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "chart/line.h"
+#include <velorin/chart/line.h>
 
-#include "chart/rounding.h"
+#include <velorin/chart/rounding.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/element.h"
+#include <velorin/platform/element.h>
 
 #include <QPolygon>
 

@@ -1,4 +1,4 @@
-#include "chart/ordered_lefts.h"
+#include <velorin/chart/ordered_lefts.h>
 
 #include <algorithm>
 #include <iterator>

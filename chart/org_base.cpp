@@ -1,9 +1,9 @@
-#include "chart/org_base.h"
+#include <velorin/chart/org_base.h>
 
-#include "chart/box_paint_cache.h"
-#include "chart/org_chart.h"
-#include "chart/rounding.h"
-#include "chart/text_measure_cache.h"
+#include <velorin/chart/box_paint_cache.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/rounding.h>
+#include <velorin/chart/text_measure_cache.h>
 
 #include <QPainter>
 #include <QtGlobal>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "chart/box_paint_cache.h"
-#include "chart/org_data_info.h"
-#include "chart/org_list.h"
-#include "platform/element.h"
+#include <velorin/chart/box_paint_cache.h>
+#include <velorin/chart/org_data_info.h>
+#include <velorin/chart/org_list.h>
+#include <velorin/platform/element.h>
 
 #include <functional>
 #include <memory>

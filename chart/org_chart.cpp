@@ -1,8 +1,8 @@
-#include "chart/org_chart.h"
+#include <velorin/chart/org_chart.h>
 
-#include "chart/org_base.h"
-#include "chart/registry_geometry.h"
-#include "print/preview_printer.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/registry_geometry.h>
+#include <velorin/print/preview_printer.h>
 
 const char* const kNoPrinterPrintMessage = "설정된 프린터가 없으면 출력을 하실수 없습니다!";
 const char* const kNoPrinterPreviewMessage = "설정된 프린터가 없으면 미리보기를 하실수 없습니다!";

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "chart/org_label.h"
-#include "chart/org_line_group.h"
-#include "chart/org_list.h"
-#include "chart/page_control.h"
-#include "platform/canvas.h"
-#include "platform/display_list.h"
-#include "platform/element_layer.h"
-#include "print/preview_printer.h"
+#include <velorin/chart/org_label.h>
+#include <velorin/chart/org_line_group.h>
+#include <velorin/chart/org_list.h>
+#include <velorin/chart/page_control.h>
+#include <velorin/platform/canvas.h>
+#include <velorin/platform/display_list.h>
+#include <velorin/platform/element_layer.h>
+#include <velorin/print/preview_printer.h>
 
 #include <QPoint>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "chart/org_data_info.h"
+#include <velorin/chart/org_data_info.h>
 
 #include <stdexcept>
 

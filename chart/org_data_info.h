@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/color.h"
-#include "platform/font_value.h"
+#include <velorin/platform/color.h>
+#include <velorin/platform/font_value.h>
 
 #include <QString>
 

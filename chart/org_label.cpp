@@ -1,7 +1,7 @@
-#include "chart/org_label.h"
+#include <velorin/chart/org_label.h>
 
-#include "chart/org_chart.h"
-#include "chart/rounding.h"
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/rounding.h>
 
 #include <QStringList>
 

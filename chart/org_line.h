@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/line.h"
+#include <velorin/chart/line.h>
 
 #include <QRect>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "chart/org_line_group.h"
+#include <velorin/chart/org_line_group.h>
 
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
-#include "chart/rounding.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/chart/rounding.h>
 
 #include <cstdlib>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/org_list.h"
+#include <velorin/chart/org_list.h>
 
 #include <QString>
 

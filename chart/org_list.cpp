@@ -1,6 +1,6 @@
-#include "chart/org_list.h"
+#include <velorin/chart/org_list.h>
 
-#include "chart/org_base.h"
+#include <velorin/chart/org_base.h>
 
 #include <QCollator>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "chart/org_record.h"
+#include <velorin/chart/org_record.h>
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "chart/page_control.h"
+#include <velorin/chart/page_control.h>
 
-#include "chart/org_chart.h"
+#include <velorin/chart/org_chart.h>
 
 void TPageControl::SetRowPages(int n) {
     rowPages_ = n;

@@ -1,9 +1,9 @@
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_label.h"
-#include "chart/org_line.h"
-#include "platform/message_seam.h"
-#include "print/preview_printer.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_label.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/widgets/message_seam.h>
+#include <velorin/print/preview_printer.h>
 
 #include <QPrinter>
 

@@ -1,7 +1,7 @@
-#include "chart/registry_geometry.h"
+#include <velorin/chart/registry_geometry.h>
 
-#include "chart/org_base.h"
-#include "chart/org_list.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_list.h>
 
 #include <algorithm>
 #include <climits>

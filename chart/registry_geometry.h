@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chart/code_ranks.h"
-#include "chart/ordered_lefts.h"
+#include <velorin/chart/code_ranks.h>
+#include <velorin/chart/ordered_lefts.h>
 
 #include <QHash>
 #include <QString>

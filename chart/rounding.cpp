@@ -1,4 +1,4 @@
-#include "chart/rounding.h"
+#include <velorin/chart/rounding.h>
 
 #include <cmath>
 

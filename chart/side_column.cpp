@@ -1,6 +1,6 @@
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
 
 #include <algorithm>
 #include <cstdlib>

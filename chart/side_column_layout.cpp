@@ -1,8 +1,8 @@
-#include "chart/side_column_layout.h"
+#include <velorin/chart/side_column_layout.h>
 
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
 
 #include <algorithm>
 #include <cstdint>

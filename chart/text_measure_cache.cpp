@@ -1,4 +1,4 @@
-#include "chart/text_measure_cache.h"
+#include <velorin/chart/text_measure_cache.h>
 
 #include <QFontMetrics>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/font_value.h"
+#include <velorin/platform/font_value.h>
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
-#include "chart/rounding.h"
-#include "print/preview_printer.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/chart/rounding.h>
+#include <velorin/print/preview_printer.h>
 
 namespace {
 

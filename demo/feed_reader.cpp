@@ -1,7 +1,7 @@
 #include "demo/feed_reader.h"
 
-#include "chart/data_control.h"
-#include "chart/org_data_info.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_data_info.h>
 #include "demo/db_table.h"
 #include "demo/org_tables.h"
 #include "demo/row_checks.h"

@@ -1,10 +1,10 @@
-#include "chart/layout_dump.h"
-#include "chart/org_control.h"
+#include <velorin/chart/layout_dump.h>
+#include <velorin/widgets/org_control.h>
 #include "demo/data_error.h"
 #include "demo/sample_database.h"
 #include "demo/velorin_demo_fm.h"
-#include "platform/message_seam.h"
-#include "print/pdf_export.h"
+#include <velorin/widgets/message_seam.h>
+#include <velorin/print/pdf_export.h>
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "demo/org_loader.h"
 
-#include "chart/data_control.h"
-#include "chart/org_data_info.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_data_info.h>
 #include "demo/db_table.h"
 #include "demo/demo_database.h"
 #include "demo/feed_reader.h"

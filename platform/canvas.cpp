@@ -1,6 +1,6 @@
-#include "platform/canvas.h"
+#include <velorin/platform/canvas.h>
 
-#include "platform/display_list.h"
+#include <velorin/platform/display_list.h>
 
 #include <QFontMetrics>
 #include <QPainter>

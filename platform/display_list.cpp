@@ -1,4 +1,4 @@
-#include "platform/display_list.h"
+#include <velorin/platform/display_list.h>
 
 #include <QHashFunctions>
 #include <QPainter>

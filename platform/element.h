@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/canvas.h"
+#include <velorin/platform/canvas.h>
 
 #include <QPoint>
 #include <QRect>

@@ -1,6 +1,6 @@
-#include "platform/element_layer.h"
+#include <velorin/platform/element_layer.h>
 
-#include "platform/element.h"
+#include <velorin/platform/element.h>
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "platform/font_value.h"
+#include <velorin/platform/font_value.h>
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

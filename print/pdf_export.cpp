@@ -1,6 +1,6 @@
-#include "print/pdf_export.h"
+#include <velorin/print/pdf_export.h>
 
-#include "chart/org_chart.h"
+#include <velorin/chart/org_chart.h>
 
 #include <QPageLayout>
 #include <QPageSize>

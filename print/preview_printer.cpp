@@ -1,7 +1,7 @@
-#include "print/preview_printer.h"
+#include <velorin/print/preview_printer.h>
 
-#include "platform/display_list.h"
-#include "platform/font_value.h"
+#include <velorin/platform/display_list.h>
+#include <velorin/platform/font_value.h>
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "chart/data_control.h"
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_data_info.h"
-#include "chart/org_line.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_data_info.h>
+#include <velorin/chart/org_line.h>
 #include "support/testenv.h"
 
 #include <QByteArray>

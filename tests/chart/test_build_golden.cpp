@@ -1,7 +1,7 @@
-#include "bench/org_generator.h"
+#include "org_generator.h"
 #include "chart/awkward_feeds.h"
 #include "chart/build_fixtures.h"
-#include "chart/layout_dump.h"
+#include <velorin/chart/layout_dump.h>
 #include "support/testenv.h"
 
 #include <QApplication>

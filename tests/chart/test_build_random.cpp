@@ -1,6 +1,6 @@
 #include "chart/awkward_feeds.h"
 #include "chart/build_fixtures.h"
-#include "chart/layout_dump.h"
+#include <velorin/chart/layout_dump.h>
 #include "support/testenv.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "chart/build_fixtures.h"
-#include "chart/layout_dump.h"
-#include "chart/org_record.h"
-#include "chart/rounding.h"
+#include <velorin/chart/layout_dump.h>
+#include <velorin/chart/org_record.h>
+#include <velorin/chart/rounding.h>
 #include "support/testenv.h"
 
 #include <QApplication>

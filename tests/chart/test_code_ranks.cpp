@@ -1,5 +1,5 @@
-#include "chart/code_ranks.h"
-#include "chart/org_list.h"
+#include <velorin/chart/code_ranks.h>
+#include <velorin/chart/org_list.h>
 #include "support/testenv.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "chart/build_fixtures.h"
-#include "chart/layout_dump.h"
+#include <velorin/chart/layout_dump.h>
 #include "support/testenv.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "chart/chart_fixtures.h"
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
-#include "chart/org_line_group.h"
-#include "platform/display_list.h"
-#include "tests/support/testenv.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/chart/org_line_group.h>
+#include <velorin/platform/display_list.h>
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,10 +1,10 @@
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_control.h"
-#include "chart/org_label.h"
-#include "chart/page_panel.h"
-#include "platform/display_list.h"
-#include "tests/support/testenv.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/widgets/org_control.h>
+#include <velorin/chart/org_label.h>
+#include <velorin/widgets/page_panel.h>
+#include <velorin/platform/display_list.h>
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "chart/chart_fixtures.h"
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
-#include "platform/display_list.h"
-#include "tests/support/testenv.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/platform/display_list.h>
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "chart/rounding.h"
-#include "tests/support/testenv.h"
+#include <velorin/chart/rounding.h>
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "bench/org_generator.h"
+#include "org_generator.h"
 #include "chart/build_fixtures.h"
-#include "chart/layout_dump.h"
-#include "chart/side_column_layout.h"
+#include <velorin/chart/layout_dump.h>
+#include <velorin/chart/side_column_layout.h>
 #include "support/testenv.h"
 
 #include <QApplication>

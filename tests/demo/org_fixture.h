@@ -4,9 +4,9 @@
 // the test, written through Qt SQL with bound values, and a checksum to prove
 // that reading a file leaves it as it was.
 
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "platform/message_seam.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/widgets/message_seam.h>
 
 #include <QCryptographicHash>
 #include <QFile>

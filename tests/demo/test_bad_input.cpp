@@ -1,7 +1,7 @@
-#include "tests/demo/org_fixture.h"
-#include "tests/support/testenv.h"
+#include "demo/org_fixture.h"
+#include "support/testenv.h"
 
-#include "chart/org_control.h"
+#include <velorin/widgets/org_control.h>
 #include "demo/db_table.h"
 #include "demo/velorin_demo_fm.h"
 

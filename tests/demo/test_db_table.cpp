@@ -1,5 +1,5 @@
-#include "tests/demo/org_fixture.h"
-#include "tests/support/testenv.h"
+#include "demo/org_fixture.h"
+#include "support/testenv.h"
 
 #include "demo/data_error.h"
 #include "demo/db_table.h"

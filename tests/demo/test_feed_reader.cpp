@@ -1,8 +1,8 @@
-#include "tests/demo/org_fixture.h"
-#include "tests/support/testenv.h"
+#include "demo/org_fixture.h"
+#include "support/testenv.h"
 
-#include "chart/data_control.h"
-#include "chart/org_data_info.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_data_info.h>
 #include "demo/data_error.h"
 #include "demo/db_table.h"
 #include "demo/demo_database.h"

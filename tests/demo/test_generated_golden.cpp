@@ -1,9 +1,9 @@
-#include "bench/org_database_writer.h"
-#include "bench/org_generator.h"
+#include "org_database_writer.h"
+#include "org_generator.h"
 #include "chart/build_fixtures.h"
-#include "chart/data_control.h"
-#include "chart/layout_dump.h"
-#include "chart/org_chart.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/layout_dump.h>
+#include <velorin/chart/org_chart.h>
 #include "demo/org_loader.h"
 #include "support/testenv.h"
 

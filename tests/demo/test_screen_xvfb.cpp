@@ -1,6 +1,6 @@
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
 
-#include "chart/org_control.h"
+#include <velorin/widgets/org_control.h>
 #include "demo/sample_database.h"
 #include "demo/velorin_demo_fm.h"
 

@@ -1,10 +1,10 @@
-#include "bench/org_generator.h"
-#include "chart/data_control.h"
-#include "chart/org_chart.h"
-#include "platform/display_list.h"
-#include "tests/support/copying_cut.h"
-#include "tests/support/page_ink.h"
-#include "tests/support/testenv.h"
+#include "org_generator.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/platform/display_list.h>
+#include "support/copying_cut.h"
+#include "support/page_ink.h"
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <QImage>

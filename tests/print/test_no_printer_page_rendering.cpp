@@ -1,15 +1,15 @@
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_label.h"
-#include "chart/org_line.h"
-#include "chart/org_line_group.h"
-#include "chart/rounding.h"
-#include "platform/display_list.h"
-#include "platform/message_seam.h"
-#include "print/pdf_export.h"
-#include "tests/support/page_ink.h"
-#include "tests/support/printed_pdf.h"
-#include "tests/support/testenv.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_label.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/chart/org_line_group.h>
+#include <velorin/chart/rounding.h>
+#include <velorin/platform/display_list.h>
+#include <velorin/widgets/message_seam.h>
+#include <velorin/print/pdf_export.h>
+#include "support/page_ink.h"
+#include "support/printed_pdf.h"
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "chart/org_chart.h"
-#include "chart/org_control.h"
-#include "chart/org_line.h"
-#include "chart/org_line_group.h"
-#include "platform/display_list.h"
-#include "print/preview_form.h"
-#include "tests/support/page_ink.h"
-#include "tests/support/printed_pdf.h"
-#include "tests/support/testenv.h"
+#include <velorin/chart/org_chart.h>
+#include <velorin/widgets/org_control.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/chart/org_line_group.h>
+#include <velorin/platform/display_list.h>
+#include <velorin/widgets/preview_form.h>
+#include "support/page_ink.h"
+#include "support/printed_pdf.h"
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/display_list.h"
+#include <velorin/platform/display_list.h>
 
 #include <QPainter>
 #include <QPen>

@@ -1,6 +1,6 @@
-#include "tests/support/printed_pdf.h"
+#include "support/printed_pdf.h"
 
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
 
 #include <QDir>
 #include <QLocale>

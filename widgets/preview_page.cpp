@@ -1,4 +1,4 @@
-#include "print/preview_page.h"
+#include <velorin/widgets/preview_page.h>
 
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/org_chart.h"
+#include <velorin/chart/org_chart.h>
 
 #include <QAbstractScrollArea>
 

@@ -1,4 +1,4 @@
-#include "print/preview_layout.h"
+#include <velorin/widgets/preview_layout.h>
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "chart/org_control.h"
+#include <velorin/widgets/org_control.h>
 
-#include "chart/page_panel.h"
-#include "platform/message_seam.h"
-#include "print/preview_form.h"
+#include <velorin/widgets/page_panel.h>
+#include <velorin/widgets/message_seam.h>
+#include <velorin/widgets/preview_form.h>
 
 #include <QPalette>
 #include <QResizeEvent>

@@ -1,4 +1,4 @@
-#include "platform/message_seam.h"
+#include <velorin/widgets/message_seam.h>
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
-#include "print/preview_layout.h"
-#include "tests/support/testenv.h"
+#include <velorin/widgets/preview_layout.h>
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "chart/page_panel.h"
+#include <velorin/widgets/page_panel.h>
 
-#include "chart/org_control.h"
-#include "platform/element.h"
+#include <velorin/widgets/org_control.h>
+#include <velorin/platform/element.h>
 
 #include <QHelpEvent>
 #include <QMouseEvent>

@@ -1,13 +1,13 @@
-#include "chart/org_chart.h"
-#include "chart/org_control.h"
-#include "platform/display_list.h"
-#include "platform/message_seam.h"
-#include "print/preview_form.h"
-#include "print/preview_layout.h"
-#include "print/preview_page.h"
-#include "print/preview_printer.h"
-#include "tests/support/printed_pdf.h"
-#include "tests/support/testenv.h"
+#include <velorin/chart/org_chart.h>
+#include <velorin/widgets/org_control.h>
+#include <velorin/platform/display_list.h>
+#include <velorin/widgets/message_seam.h>
+#include <velorin/widgets/preview_form.h>
+#include <velorin/widgets/preview_layout.h>
+#include <velorin/widgets/preview_page.h>
+#include <velorin/print/preview_printer.h>
+#include "support/printed_pdf.h"
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <QComboBox>

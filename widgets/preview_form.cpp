@@ -1,12 +1,12 @@
-#include "print/preview_form.h"
+#include <velorin/widgets/preview_form.h>
 
-#include "platform/display_list.h"
-#include "platform/font_value.h"
-#include "platform/message_seam.h"
-#include "print/pdf_export.h"
-#include "print/preview_layout.h"
-#include "print/preview_page.h"
-#include "print/preview_printer.h"
+#include <velorin/platform/display_list.h>
+#include <velorin/platform/font_value.h>
+#include <velorin/widgets/message_seam.h>
+#include <velorin/print/pdf_export.h>
+#include <velorin/widgets/preview_layout.h>
+#include <velorin/widgets/preview_page.h>
+#include <velorin/print/preview_printer.h>
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace velorin;
+
 namespace {
 
 using namespace bench;

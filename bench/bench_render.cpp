@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace velorin;
+
 namespace {
 
 void Describe(TOrgBaseDataInfo& d, int index) {

@@ -40,6 +40,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace velorin;
+
 namespace {
 
 using namespace bench;

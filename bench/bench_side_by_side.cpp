@@ -30,6 +30,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace velorin;
+
 namespace {
 
 using namespace bench;

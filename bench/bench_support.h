@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace velorin {
+
 namespace bench {
 
 // Resident memory of the process, bytes.
@@ -86,3 +88,5 @@ inline void UseKoreanLocale() {
 }
 
 } // namespace bench
+
+} // namespace velorin

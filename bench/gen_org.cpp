@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <exception>
 
+using namespace velorin;
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <stdexcept>
 
+namespace velorin {
+
 namespace {
 
 // The demo's schema; rows are read in the order of the organisation key.
@@ -104,3 +106,5 @@ void WriteOrgDatabase(const OrgTables& tables, const QString& path) {
     }
     QSqlDatabase::removeDatabase(name);
 }
+
+} // namespace velorin

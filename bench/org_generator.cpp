@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace velorin {
+
 namespace {
 
 struct Names {
@@ -274,3 +276,5 @@ OrgTables OrgGenerator::Tables(int units, const OrgShape& shape) {
     }
     return tables;
 }
+
+} // namespace velorin

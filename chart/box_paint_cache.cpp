@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace velorin {
+
 struct BoxPaintCache::Line {
     QString text;
     FontValue font;
@@ -151,3 +153,5 @@ QImage::Format BoxPaintCache::PixelExactFormat(const QPainter& painter) {
     }
     return format;
 }
+
+} // namespace velorin

@@ -9,6 +9,9 @@
 #include <unordered_map>
 
 class QPainter;
+
+namespace velorin {
+
 class TOrgBase;
 class TOrgItemList;
 
@@ -76,3 +79,5 @@ private:
     std::list<const TOrgBase*> recency_; // most recently used first
     std::unordered_map<const TOrgBase*, Entry*> entries_;
 };
+
+} // namespace velorin

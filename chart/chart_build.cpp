@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace velorin {
+
 namespace {
 
 // Grid of the build, in pixels at 100 %.
@@ -403,3 +405,5 @@ void TOrgChart::AdoptStrayBoxes(const std::vector<TOrgBase*>& made) {
         }
     }
 }
+
+} // namespace velorin

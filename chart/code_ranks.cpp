@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <optional>
 
+namespace velorin {
+
 namespace {
 
 // Whether the collation's sort keys order texts exactly as its comparison
@@ -83,3 +85,5 @@ void CodeRanks::Assign(const std::vector<QString>& texts) {
         ++rankCount_;
     }
 }
+
+} // namespace velorin

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace velorin {
+
 TDataControl::TDataControl() = default;
 
 TDataControl::~TDataControl() = default;
@@ -42,3 +44,5 @@ void TDataControl::SetRootCode(const QString& code) {
         }
     }
 }
+
+} // namespace velorin

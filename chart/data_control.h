@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace velorin {
+
 // One node of a feed. Copies share the description, which the feed owns.
 struct TOrgDataInfo {
     QString Code;
@@ -47,3 +49,5 @@ private:
     std::vector<std::unique_ptr<TOrgBaseDataInfo>> descriptions_;
     QString rootCode_;
 };
+
+} // namespace velorin

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QString>
 
+namespace velorin {
+
 namespace {
 
 // Builds the JSON text with a fixed key order and fixed number formatting.
@@ -179,3 +181,5 @@ QByteArray LayoutDumpJson(const TOrgChart& chart) {
     w.Raw("]}\n");
     return w.Result();
 }
+
+} // namespace velorin

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace velorin {
+
 TLine::TLine(ElementLayer* owner) : Element(owner) {
     // The construction defaults are no property writes: they request no repaint.
     SetBounds(Left(), Top(), 65, 4);
@@ -169,3 +171,5 @@ void TLine::PropertyChanged() {
     ++repaintRequests_;
     Invalidate();
 }
+
+} // namespace velorin

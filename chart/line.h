@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace velorin {
+
 // Which line of its rectangle a line primitive draws.
 enum TLineDirection : std::uint8_t {
     drLeftRight = 0,          // horizontal, start left, end right
@@ -58,3 +60,5 @@ private:
     int arrowFactor_ = 3;
     int repaintRequests_ = 0;
 };
+
+} // namespace velorin

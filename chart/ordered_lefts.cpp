@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace velorin {
+
 namespace {
 
 // Blocks are split beyond twice this size and merged with a neighbour
@@ -185,3 +187,5 @@ void OrderedLefts::MoveApart(int x, int rightBy, int leftBy) {
         MergeIfSmall(k - 2);
     }
 }
+
+} // namespace velorin

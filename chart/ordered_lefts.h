@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+namespace velorin {
+
 // Left edges of boxes (known by slot numbers) kept in ascending order, for
 // pushing boxes aside row after row. The order is cut into blocks that each
 // carry a pending shift, so that moving every box left of a line one way and
@@ -68,3 +70,5 @@ private:
     std::vector<int> raw_;        // left edge less the block's shift; the left edge outside
     std::vector<Block*> blockOf_; // null outside the order
 };
+
+} // namespace velorin

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <exception>
 
+namespace velorin {
+
 namespace {
 
 constexpr TColor kRuleColor = 0x004A4A4A;
@@ -90,7 +92,7 @@ void TOrgBase::SaveBase() {
 
 int TOrgBase::ScaleByZoom(int n) const {
     const TOrgChart* chart = Chart();
-    return ::ScaleByZoom(chart ? chart->ZoomPercent : 100, n);
+    return velorin::ScaleByZoom(chart ? chart->ZoomPercent : 100, n);
 }
 
 // The measuring canvas (the box's own, or the print canvas while pages are
@@ -466,3 +468,5 @@ void TOrgBase::MouseDoubleClick(const ElementMouse&) {
         handler(this);
     }
 }
+
+} // namespace velorin

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace velorin {
+
 class TOrgChart;
 
 // One box of the chart: a windowless element on the chart's page layer that
@@ -103,3 +105,5 @@ private:
     std::unique_ptr<TOrgList> children_;
     std::unique_ptr<TOrgBaseDataInfo> dataInfo_;
 };
+
+} // namespace velorin

@@ -4,6 +4,8 @@
 #include <velorin/chart/registry_geometry.h>
 #include <velorin/print/preview_printer.h>
 
+namespace velorin {
+
 const char* const kNoPrinterPrintMessage = "설정된 프린터가 없으면 출력을 하실수 없습니다!";
 const char* const kNoPrinterPreviewMessage = "설정된 프린터가 없으면 미리보기를 하실수 없습니다!";
 
@@ -139,3 +141,5 @@ void TOrgChart::ShowBusy(bool visible, int z) {
         view_->BusyChanged();
     }
 }
+
+} // namespace velorin

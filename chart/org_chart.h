@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace velorin {
+
 class RegistryGeometry;
 class TDataControl;
 class TOrgBase;
@@ -219,3 +221,5 @@ private:
 // Messages the chart shows.
 extern const char* const kNoPrinterPrintMessage;
 extern const char* const kNoPrinterPreviewMessage;
+
+} // namespace velorin

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace velorin {
+
 void TOrgItemList::SyncTemplate(const TOrgContentInfo& content) {
     Font.Assign(content.Font);
     Alignment = content.Alignment();
@@ -94,3 +96,5 @@ void CopyDataInfo(const TOrgBaseDataInfo& source, TOrgBaseDataInfo& destination)
     destination.ContentInfo().CopyFrom(source.ContentInfo());
     destination.BoxInfo().CopyFrom(source.BoxInfo());
 }
+
+} // namespace velorin

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace velorin {
+
 namespace {
 
 // The text a caption shows: an ampersand marks the next character as the
@@ -104,7 +106,7 @@ void TOrgLabel::Rescale(double factor, int ox, int oy) {
 
 int TOrgLabel::ScaleByZoom(int n) const {
     const TOrgChart* chart = Chart();
-    return ::ScaleByZoom(chart ? chart->ZoomPercent : 100, n);
+    return velorin::ScaleByZoom(chart ? chart->ZoomPercent : 100, n);
 }
 
 void TOrgLabel::Paint(Canvas& canvas) {
@@ -191,3 +193,5 @@ void TOrgTextsInfo::CopyTexts(TOrgTextsInfo& destination) const {
         copy->SetColor(source.Color());
     }
 }
+
+} // namespace velorin

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace velorin {
+
 class TOrgChart;
 
 enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
@@ -82,3 +84,5 @@ public:
 private:
     std::vector<std::unique_ptr<TOrgLabel>> labels_;
 };
+
+} // namespace velorin

@@ -4,6 +4,8 @@
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/rounding.h>
 
+namespace velorin {
+
 namespace {
 
 constexpr TColor kConnectorGrey = PackRgb(118, 118, 118);
@@ -86,8 +88,8 @@ void TOrgLine::DrawOnScreen(Canvas& canvas) {
     }
     const TOrgChart* chart = Chart();
     const int zoom = chart ? chart->ZoomPercent : 100;
-    const int hw = EndBox ? EndBox->ScaleByZoom(a) : ::ScaleByZoom(zoom, a);
-    const int e = EndBox ? EndBox->ScaleByZoom(1) : ::ScaleByZoom(zoom, 1);
+    const int hw = EndBox ? EndBox->ScaleByZoom(a) : velorin::ScaleByZoom(zoom, a);
+    const int e = EndBox ? EndBox->ScaleByZoom(1) : velorin::ScaleByZoom(zoom, 1);
     const int x0 = (w - p) / 2;
     canvas.Polygon(
         QPolygon({QPoint(x0, h - e), QPoint(x0 - hw, h - hw - e), QPoint(x0 + hw, h - hw - e)}));
@@ -149,3 +151,5 @@ void TOrgLine::DrawOnPage(TOrgChart& chart, Canvas& page) {
         break;
     }
 }
+
+} // namespace velorin

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+namespace velorin {
+
 class TOrgBase;
 class TOrgChart;
 
@@ -52,3 +54,5 @@ private:
 };
 
 constexpr int kDropTag = 1000;
+
+} // namespace velorin

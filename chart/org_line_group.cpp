@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <optional>
 
+namespace velorin {
+
 namespace {
 
 int Centre(const TOrgBase* box) {
@@ -266,3 +268,5 @@ void TOrgLineGroupList::StretchToEnds() {
         }
     }
 }
+
+} // namespace velorin

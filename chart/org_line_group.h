@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace velorin {
+
 class TOrgBase;
 class TOrgLine;
 class ElementLayer;
@@ -85,3 +87,5 @@ public:
 private:
     std::vector<std::unique_ptr<TOrgLineGroup>> groups_;
 };
+
+} // namespace velorin

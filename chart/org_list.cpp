@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace velorin {
+
 namespace {
 
 const QCollator& Collator() {
@@ -80,3 +82,5 @@ void TOrgList::FreeAll() {
     }
     main_.clear();
 }
+
+} // namespace velorin

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace velorin {
+
 namespace {
 
 // The locale's decimal separator; digits and the minus sign stay ASCII, as
@@ -77,3 +79,5 @@ QString TrimCode(const QString& code) {
     }
     return code.mid(begin, end - begin);
 }
+
+} // namespace velorin

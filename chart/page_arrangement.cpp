@@ -3,6 +3,8 @@
 #include <velorin/chart/org_line.h>
 #include <velorin/print/preview_printer.h>
 
+namespace velorin {
+
 namespace {
 
 // Panel coordinate of the chart control's content origin: the page panel
@@ -102,3 +104,5 @@ void TOrgChart::ArrangePages() {
     }
     ShowBusy(false);
 }
+
+} // namespace velorin

@@ -2,6 +2,8 @@
 
 #include <velorin/chart/org_chart.h>
 
+namespace velorin {
+
 void TPageControl::SetRowPages(int n) {
     rowPages_ = n;
     SetPageOutLine(pageOutLine_);
@@ -38,3 +40,5 @@ void TPageControl::Assign(const TPageControl& source) {
     beginColPage_ = source.beginColPage_;
     pageOutLine_ = source.pageOutLine_;
 }
+
+} // namespace velorin

@@ -2,6 +2,8 @@
 
 #include <velorin/platform/color.h>
 
+namespace velorin {
+
 class TOrgChart;
 
 // The page settings of a chart: the grid of page columns and rows, the page
@@ -48,3 +50,5 @@ private:
     bool pageOutLine_ = false;
     TColor backgroundColor_ = clWhite;
 };
+
+} // namespace velorin

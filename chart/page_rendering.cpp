@@ -7,6 +7,8 @@
 
 #include <QPrinter>
 
+namespace velorin {
+
 namespace {
 
 constexpr TColor kPageOutlineColor = PackRgb(167, 167, 167);
@@ -158,3 +160,5 @@ bool TOrgChart::PrintChart() {
     printerModel_->PrintAll();
     return true;
 }
+
+} // namespace velorin

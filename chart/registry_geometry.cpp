@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdlib>
 
+namespace velorin {
+
 namespace {
 
 constexpr int kRowGap = 16;
@@ -174,3 +176,5 @@ void RegistryGeometry::FlushBox(const TOrgBase* box) {
         boxes_[static_cast<size_t>(it->second)]->SetLeft(lefts_.Left(it->second));
     }
 }
+
+} // namespace velorin

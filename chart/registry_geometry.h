@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace velorin {
+
 class TOrgBase;
 class TOrgList;
 
@@ -79,3 +81,5 @@ private:
     CodeRanks ranks_;
     QHash<QString, int> exactIds_;
 };
+
+} // namespace velorin

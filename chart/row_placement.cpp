@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace velorin {
+
 namespace {
 
 constexpr int kRowGap = 16;    // between boxes of a row, and between a row and pushed boxes
@@ -89,3 +91,5 @@ RowPlacement TOrgChart::PlaceChildrenRow(TOrgBase* parent, TOrgList& children) {
     }
     return row;
 }
+
+} // namespace velorin

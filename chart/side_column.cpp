@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
+namespace velorin {
+
 namespace {
 
 // The area a parent's side column takes (panel pixels, bounds inclusive).
@@ -136,3 +138,5 @@ int TOrgChart::PlaceSideColumn(TOrgBase* parent, TOrgList& children) {
     }
     return top;
 }
+
+} // namespace velorin

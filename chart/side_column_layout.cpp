@@ -12,6 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace velorin {
+
 namespace {
 
 // Elements in the order of their tops, where a move shifts every element at
@@ -240,3 +242,5 @@ void TOrgChart::PlaceSideColumns() {
         }
     }
 }
+
+} // namespace velorin

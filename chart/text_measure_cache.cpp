@@ -6,6 +6,8 @@
 #include <deque>
 #include <memory>
 
+namespace velorin {
+
 namespace {
 
 // What decides a font's metrics: its colour does not.
@@ -95,3 +97,5 @@ void TextMeasureCache::Clear() {
     TheStore().fonts.clear();
     TheStore().last = nullptr;
 }
+
+} // namespace velorin

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace velorin {
+
 // Text widths and heights of canvas fonts, remembered per font and text, so
 // that sizing thousands of boxes measures each distinct text once. The values
 // are exactly those of FontTextWidth and FontTextHeight (screen pixels for a
@@ -15,3 +17,5 @@ public:
     // Forgets everything (for example after the font set of the system changed).
     static void Clear();
 };
+
+} // namespace velorin

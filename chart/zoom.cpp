@@ -4,6 +4,8 @@
 #include <velorin/chart/rounding.h>
 #include <velorin/print/preview_printer.h>
 
+namespace velorin {
+
 namespace {
 
 // Keeps the chart from painting and from asking for repaints while its
@@ -86,3 +88,5 @@ void TOrgChart::SetZoom(int percent) {
         }
     }
 }
+
+} // namespace velorin

@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace velorin {
+
 namespace {
 
 // SQLite's primary result codes; the driver may report extended codes, whose
@@ -137,3 +139,5 @@ ReadSnapshot::~ReadSnapshot() {
         connection_.rollback();
     }
 }
+
+} // namespace velorin

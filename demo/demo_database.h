@@ -5,6 +5,8 @@
 
 class QSqlError;
 
+namespace velorin {
+
 // A read-only connection to one SQLite file that holds the organisation and
 // person tables. The file is never written and never created: a path that
 // does not name an existing file is refused before SQLite sees it, and the
@@ -63,3 +65,5 @@ private:
     QSqlDatabase connection_;
     bool begun_ = false;
 };
+
+} // namespace velorin

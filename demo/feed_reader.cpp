@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+namespace velorin {
+
 using namespace orgtables;
 
 namespace {
@@ -111,3 +113,5 @@ void FeedReader::ReadRows(TDataControl& feed, TOrgBaseDataInfo& scratch, RowChec
         org_.Next();
     }
 }
+
+} // namespace velorin

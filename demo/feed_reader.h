@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace velorin {
+
 class DbTable;
 class RowChecks;
 class TDataControl;
@@ -38,3 +40,5 @@ private:
     DbTable& org_;
     DbTable& person_;
 };
+
+} // namespace velorin

@@ -20,6 +20,8 @@
 #include <iterator>
 #include <optional>
 
+using namespace velorin;
+
 namespace {
 
 constexpr int kExitFailure = 1;

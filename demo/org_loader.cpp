@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace velorin {
+
 using namespace orgtables;
 
 void LoadOrganisation(const QString& databasePath, TDataControl& feed, RowChecks* checks) {
@@ -28,3 +30,5 @@ void LoadOrganisation(const QString& databasePath, TDataControl& feed, RowChecks
         FeedReader(units, persons).ReadRows(feed, *scratch, checks);
     }
 }
+
+} // namespace velorin

@@ -2,6 +2,8 @@
 
 #include <map>
 
+namespace velorin {
+
 namespace {
 
 QString Quote(const QString& s) {
@@ -155,3 +157,5 @@ QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd) const {
     }
     return warnings;
 }
+
+} // namespace velorin

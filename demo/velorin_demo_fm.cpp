@@ -29,6 +29,8 @@
 #include <cstdio>
 #include <exception>
 
+namespace velorin {
+
 using namespace orgtables;
 
 namespace {
@@ -459,3 +461,5 @@ void TVelorinDemoFm::SelectGridRow(QTableView* grid, int row) {
     }
     syncingGrid_ = false;
 }
+
+} // namespace velorin

@@ -6,14 +6,17 @@
 
 #include <memory>
 
-class DbTable;
-class DemoDatabase;
 class QComboBox;
 class QLabel;
 class QSplitter;
 class QSqlQueryModel;
 class QTableView;
 class QToolButton;
+
+namespace velorin {
+
+class DbTable;
+class DemoDatabase;
 class ShadedStrip;
 class TOrgControl;
 
@@ -112,3 +115,5 @@ private:
     QStringList warnings_;
     int loadedUnits_ = 0;
 };
+
+} // namespace velorin

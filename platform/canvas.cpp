@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace velorin {
+
 namespace {
 
 int QtAlign(int format) {
@@ -200,3 +202,5 @@ void Canvas::StretchDraw(const QRect& target, const QPicture& picture, QSize pic
     painter_->drawPicture(0, 0, picture);
     painter_->restore();
 }
+
+} // namespace velorin

@@ -10,6 +10,8 @@
 
 #include <unordered_map>
 
+namespace velorin {
+
 namespace {
 
 // Values kept once each, found again by a key that equal values share; a
@@ -372,3 +374,5 @@ std::vector<DisplayList> DisplayList::CutPages(QSize page, int columns, int rows
     }
     return pages;
 }
+
+} // namespace velorin

@@ -7,6 +7,8 @@
 #include <QString>
 #include <Qt>
 
+namespace velorin {
+
 class ElementLayer;
 
 // Mouse input as an element receives it, in the element's own coordinates.
@@ -95,3 +97,5 @@ private:
     Qt::CursorShape cursor_ = Qt::ArrowCursor;
     CanvasState canvas_;
 };
+
+} // namespace velorin

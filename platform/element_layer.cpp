@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace velorin {
+
 namespace {
 
 // Cells are 256 x 256 layer pixels.
@@ -343,3 +345,5 @@ void ElementLayer::RequestUpdate(const QRect& rect) const {
         onUpdate_(rect);
     }
 }
+
+} // namespace velorin

@@ -9,8 +9,11 @@
 #include <utility>
 #include <vector>
 
-class Element;
 class QPainter;
+
+namespace velorin {
+
+class Element;
 
 // The surface that carries windowless elements: it keeps them in creation
 // order, paints those that meet an exposed rectangle (each translated to its
@@ -111,3 +114,5 @@ private:
     Element* captured_ = nullptr;
     std::function<void(const QRect&)> onUpdate_;
 };
+
+} // namespace velorin

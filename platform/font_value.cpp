@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace velorin {
+
 int MulDiv(int number, int numerator, int denominator) {
     if (denominator == 0) {
         return -1;
@@ -165,3 +167,5 @@ QFont FontValue::ToQFont() const {
     f.setPixelSize(pixels < 1 ? 1 : pixels);
     return f;
 }
+
+} // namespace velorin

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace velorin {
+
 // A canvas font: face, height, colour and style, with a change notification.
 //
 // The height is stored in pixels of the font's device, the way the canvas
@@ -75,3 +77,5 @@ int MulDiv(int number, int numerator, int denominator);
 
 // The screen's logical pixels per inch (96 on the test machines).
 int ScreenPixelsPerInch();
+
+} // namespace velorin

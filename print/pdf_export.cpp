@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace velorin {
+
 namespace {
 
 // Whether the chart's page pictures are those of its current page grid and paper.
@@ -92,3 +94,5 @@ bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path, QStri
     }
     return WritePdf(pages, store.PrinterDpiX(), path, error);
 }
+
+} // namespace velorin

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace velorin {
+
 class TOrgChart;
 class TPreviewPrinter;
 
@@ -14,3 +16,5 @@ bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error = null
 // Writes the pages of a page store the same way; false when it holds none.
 bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path,
                         QString* error = nullptr);
+
+} // namespace velorin

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace velorin {
+
 namespace {
 
 constexpr int kFallbackPageWidth = 6758;
@@ -220,3 +222,5 @@ void TPreviewPrinter::ShowPrintDialog(QWidget* parent) {
     QPrintDialog dialog(printer_.get(), parent);
     dialog.exec();
 }
+
+} // namespace velorin

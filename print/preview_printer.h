@@ -5,9 +5,12 @@
 #include <memory>
 #include <vector>
 
-class DisplayList;
 class QPrinter;
 class QWidget;
+
+namespace velorin {
+
+class DisplayList;
 
 enum TPrinterOrientation { poPortrait = 0, poLandscape = 1 };
 
@@ -93,3 +96,5 @@ private:
     double scaleOverrideX_ = 0.0;
     double scaleOverrideY_ = 0.0;
 };
+
+} // namespace velorin

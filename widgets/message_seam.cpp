@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace velorin {
+
 namespace messages {
 
 namespace {
@@ -53,3 +55,5 @@ void Show(Kind kind, const QString& text) {
 }
 
 } // namespace messages
+
+} // namespace velorin

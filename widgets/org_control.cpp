@@ -8,6 +8,8 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
+namespace velorin {
+
 namespace {
 
 bool& DesigningByDefault() {
@@ -192,3 +194,5 @@ bool TOrgControl::ShowPreview() {
     form.exec();
     return true;
 }
+
+} // namespace velorin

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace velorin {
+
 class TDataControl;
 class TPagePanel;
 
@@ -95,3 +97,5 @@ private:
     bool dragging_ = false;
     bool pageAreaLaidOut_ = false;
 };
+
+} // namespace velorin

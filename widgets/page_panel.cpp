@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+namespace velorin {
+
 namespace {
 
 constexpr TColor kOutlineColor = PackRgb(167, 167, 167);
@@ -160,3 +162,5 @@ bool TPagePanel::event(QEvent* event) {
     }
     return QWidget::event(event);
 }
+
+} // namespace velorin

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+namespace velorin {
+
 class Element;
 class TOrgControl;
 
@@ -39,3 +41,5 @@ private:
     TOrgChart* chart_;
     CanvasState canvasState_;
 };
+
+} // namespace velorin

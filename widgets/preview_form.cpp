@@ -26,6 +26,8 @@
 
 #include <exception>
 
+namespace velorin {
+
 namespace {
 
 // The scroll box that carries the sheets; it reports its own size changes.
@@ -529,3 +531,5 @@ void TPreviewForm::PB1MouseMove(TPaintBox&, QPoint pos) {
 void TPreviewForm::PB1MouseUp(TPaintBox&, QPoint) {
     Dragging = false;
 }
+
+} // namespace velorin

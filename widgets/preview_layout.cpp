@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace velorin {
+
 QStringList PreviewZoomItems() {
     return {QStringLiteral("Fit To Page"), QStringLiteral("Fit To Width"), QStringLiteral("Custom"),
             QStringLiteral("25%"),         QStringLiteral("50%"),          QStringLiteral("75%"),
@@ -53,3 +55,5 @@ PreviewLayout LayoutPreviewSheets(const PreviewLayoutInput& in) {
 QString PreviewZoomText(double scale, const QLocale& locale) {
     return locale.toString(scale * 100, 'f', 0) + QStringLiteral("%");
 }
+
+} // namespace velorin

@@ -4,6 +4,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+namespace velorin {
+
 TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {}
 
 void TPaintBox::paintEvent(QPaintEvent* event) {
@@ -47,3 +49,5 @@ void TPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     paintArea_->setGeometry(rect());
 }
+
+} // namespace velorin

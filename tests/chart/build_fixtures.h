@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace velorin {
+
 // Small helpers shared by the chart build tests.
 namespace fixtures {
 
@@ -105,3 +107,5 @@ inline bool MatchesGolden(const QString& name, const QByteArray& actual) {
 }
 
 } // namespace fixtures
+
+} // namespace velorin

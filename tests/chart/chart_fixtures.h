@@ -14,6 +14,8 @@
 
 #include <initializer_list>
 
+namespace velorin {
+
 // Boxes, groups and segments placed by hand on a chart, for tests of
 // routing, side columns and segment painting.
 namespace fixtures {
@@ -94,3 +96,5 @@ struct PageCanvas {
 };
 
 } // namespace fixtures
+
+} // namespace velorin

@@ -12,6 +12,8 @@
 
 #include <stdexcept>
 
+using namespace velorin;
+
 namespace {
 
 const QColor kBackground(255, 255, 255);

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QtTest>
 
+using namespace velorin;
+
 // Remembered box pictures must be invisible: whatever the zoom, the lines,
 // the exposed area or the target, a repaint shows the same pixels as drawing
 // every box afresh; and a repaint never draws outside the exposed area.

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QTest>
 
+using namespace velorin;
+
 using namespace fixtures;
 
 // Whole layouts of generated organisations and of awkward feeds, kept as

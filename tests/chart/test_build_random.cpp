@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <set>
 
+using namespace velorin;
+
 using namespace fixtures;
 
 namespace {

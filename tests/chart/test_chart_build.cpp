@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+using namespace velorin;
+
 using namespace fixtures;
 
 namespace {

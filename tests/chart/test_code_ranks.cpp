@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using namespace velorin;
+
 // Ranks must order and match codes exactly as the box lists' comparison does.
 class TestCodeRanks : public QObject {
     Q_OBJECT

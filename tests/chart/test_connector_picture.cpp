@@ -16,6 +16,8 @@
 
 #include <vector>
 
+using namespace velorin;
+
 // A small built chart painted offscreen: its connectors must join every
 // parent to its children, with no stray or detached piece.
 

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QtTest>
 
+using namespace velorin;
+
 using namespace fixtures;
 
 namespace {

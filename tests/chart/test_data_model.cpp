@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+using namespace velorin;
+
 class TestDataModel : public QObject {
     Q_OBJECT
 private Q_SLOTS:

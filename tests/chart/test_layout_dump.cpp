@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+using namespace velorin;
+
 using namespace fixtures;
 
 namespace {

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QtTest>
 
+using namespace velorin;
+
 namespace {
 
 using Kind = DisplayList::Command::Kind;

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QtTest>
 
+using namespace velorin;
+
 // Connector segments drawn into the page canvas on a machine without a
 // printer, where the printer model's fixed ratios (6.2 printer pixels per
 // screen pixel across and down) apply.

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+using namespace velorin;
+
 // The ordered left edges against a plain model of slots and edges, through
 // enough operations that blocks split and merge many times.
 class TestOrderedLefts : public QObject {

@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+using namespace velorin;
+
 namespace {
 
 FontValue Font(int points) {

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QtTest>
 
+using namespace velorin;
+
 namespace {
 
 FontValue Font(int points) {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+using namespace velorin;
+
 namespace {
 
 int g_alive = 0;

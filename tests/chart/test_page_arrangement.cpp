@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QTest>
 
+using namespace velorin;
+
 using namespace fixtures;
 
 namespace {

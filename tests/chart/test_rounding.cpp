@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QtTest>
 
+using namespace velorin;
+
 class TestRounding : public QObject {
     Q_OBJECT
 private Q_SLOTS:

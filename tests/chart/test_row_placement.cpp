@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+using namespace velorin;
+
 using namespace fixtures;
 
 namespace {

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QtTest>
 
+using namespace velorin;
+
 using namespace fixtures;
 
 namespace {

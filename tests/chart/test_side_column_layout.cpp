@@ -10,6 +10,8 @@
 #include <memory>
 #include <random>
 
+using namespace velorin;
+
 using namespace fixtures;
 
 namespace {

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QtTest>
 
+using namespace velorin;
+
 namespace {
 
 // Records what the chart asks of its view.

@@ -20,6 +20,8 @@
 #include <atomic>
 #include <vector>
 
+namespace velorin {
+
 namespace orgfixture {
 
 struct Unit {
@@ -171,3 +173,5 @@ private:
 };
 
 } // namespace orgfixture
+
+} // namespace velorin

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace velorin;
+
 using namespace orgfixture;
 
 namespace {

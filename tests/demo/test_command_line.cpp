@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace velorin;
+
 using namespace orgfixture;
 
 namespace {

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace velorin;
+
 // Printing from the demo on the PDF print queue.
 namespace {
 

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace velorin;
+
 using namespace orgfixture;
 
 namespace {

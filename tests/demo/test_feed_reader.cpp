@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace velorin;
+
 using namespace orgfixture;
 
 namespace {

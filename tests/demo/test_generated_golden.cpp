@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace velorin;
+
 using namespace fixtures;
 
 // Whole layouts of large generated organisations read from SQLite files the

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace velorin;
+
 using namespace orgfixture;
 
 namespace {

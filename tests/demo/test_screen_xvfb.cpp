@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace velorin;
+
 // The demo on a real X server (Xvfb): its picture of the main window shows
 // every box of its layout dump where the dump puts it, and no box pixels
 // anywhere else.

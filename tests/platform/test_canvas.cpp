@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QtTest>
 
+using namespace velorin;
+
 namespace {
 
 QImage WhiteImage(int w, int h) {

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+using namespace velorin;
+
 namespace {
 
 using Command = DisplayList::Command;

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QtTest>
 
+using namespace velorin;
+
 namespace {
 
 // An element that fills its rectangle and records what reaches it.

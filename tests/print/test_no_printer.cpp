@@ -7,6 +7,8 @@
 #include <QPrinterInfo>
 #include <QtTest>
 
+using namespace velorin;
+
 // Runs where no print server is reachable (the test's environment points the
 // print client at a server that does not exist), as on a machine without printers.
 class TestNoPrinter : public QObject {

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace velorin;
+
 // The page pictures of a generated organisation share the recorded grid;
 // replayed, every page must give the pixels of a page holding its own copy
 // of every command that reaches it. Without a printer the page is the fixed

@@ -18,6 +18,8 @@
 
 #include <stdexcept>
 
+using namespace velorin;
+
 // Page rendering on a machine without printers: the printer model's fixed
 // page of 6758 x 4732 printer pixels and ratio 6.2 apply, so every number
 // below is the same on every machine.

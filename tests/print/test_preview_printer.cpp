@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace velorin;
+
 namespace {
 
 constexpr int kRasterDpi = 72;

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace velorin;
+
 // Printing a chart through the PDF print queue: one job, one sheet per page.
 class TestPrintChart : public QObject {
     Q_OBJECT

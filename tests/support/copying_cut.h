@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace velorin {
+
 // The plain way of keeping a page of a recorded grid, the reference for the
 // pages that share the grid's store: a copy of every command that reaches the
 // page, moved to the page's origin, each drawn from its own copy of the
@@ -66,3 +68,5 @@ inline void Replay(const Page& page, QPainter& p) {
 }
 
 } // namespace copying_cut
+
+} // namespace velorin

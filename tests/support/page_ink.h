@@ -4,6 +4,8 @@
 
 #include <QRect>
 
+namespace velorin {
+
 // What a page picture draws besides its background fill (a fill covering the
 // whole page), in printer pixels of the page.
 namespace page_ink {
@@ -33,3 +35,5 @@ inline int Commands(const DisplayList& page) {
 }
 
 } // namespace page_ink
+
+} // namespace velorin

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+namespace velorin {
+
 namespace printed {
 
 namespace {
@@ -166,3 +168,5 @@ QRect darkBounds(const QImage& image, int threshold) {
 }
 
 } // namespace printed
+
+} // namespace velorin

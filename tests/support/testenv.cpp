@@ -6,6 +6,8 @@
 #include <clocale>
 #include <cstdlib>
 
+namespace velorin {
+
 namespace testenv {
 
 void prepare() {
@@ -25,3 +27,5 @@ QString artifactDir() {
 }
 
 } // namespace testenv
+
+} // namespace velorin

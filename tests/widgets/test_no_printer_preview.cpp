@@ -20,6 +20,8 @@
 
 #include <vector>
 
+using namespace velorin;
+
 // The preview window on a machine without printers: the printer model's
 // fixed page of 6758 x 4732 printer pixels at 600 dots per inch.
 namespace {

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+using namespace velorin;
+
 namespace {
 
 // Counts about messages while alive.

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QtTest>
 
+using namespace velorin;
+
 // The preview's sheet layout on a 96 pixels-per-inch screen for a printer
 // page of 6814 x 4760 printer pixels at 600 dots per inch.
 namespace {

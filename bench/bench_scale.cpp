@@ -12,14 +12,14 @@
 //
 // Usage: bench_scale [--runs K] [units ...]
 #include "bench_support.h"
+#include "demo/org_loader.h"
 #include "org_database_writer.h"
 #include "org_generator.h"
 #include <velorin/chart/data_control.h>
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
-#include <velorin/widgets/org_control.h>
-#include "demo/org_loader.h"
 #include <velorin/print/pdf_export.h>
+#include <velorin/widgets/org_control.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

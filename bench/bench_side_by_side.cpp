@@ -5,13 +5,13 @@
 // Usage: bench_side_by_side DB_FILE DOT_FILE [--runs K]
 // Prints one JSON object on standard output.
 #include "bench_support.h"
+#include "demo/data_error.h"
+#include "demo/org_loader.h"
 #include <velorin/chart/data_control.h>
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/org_data_info.h>
 #include <velorin/chart/org_list.h>
-#include "demo/data_error.h"
-#include "demo/org_loader.h"
 
 #include <QApplication>
 #include <QFile>

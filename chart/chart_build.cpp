@@ -6,7 +6,6 @@
 #include <velorin/chart/org_record.h>
 #include <velorin/chart/registry_geometry.h>
 #include <velorin/chart/rounding.h>
-#include <velorin/print/preview_printer.h>
 
 #include <QSet>
 
@@ -187,8 +186,6 @@ void BuildLists::Fill(const TDataControl& feed) {
 } // namespace
 
 void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
-    // The printer list is asked once for the whole operation.
-    const PrinterListHold printers;
     const DeferredIndex deferred(*this);
     ShowBusy(true, +1);
     const bool wasSuspended = UpdatesSuspended();

@@ -137,11 +137,11 @@ void WriteGroup(JsonWriter& w, const TOrgLineGroup& group) {
 QByteArray LayoutDumpJson(const TOrgChart& chart) {
     JsonWriter w;
     const TPageControl& page = chart.PageControl();
-    const TPreviewPrinter& printer = chart.PrinterModel();
+    const PageMetrics& metrics = chart.Metrics();
     w.Raw("{").Key("zoomPercent").Int(chart.ZoomPercent).Raw(", ");
     w.Key("zoomScale").Real(chart.ZoomScale).Raw(",\n ");
-    w.Key("page").Raw("{").Key("widthPx").Int(printer.PageWidthPx());
-    w.Raw(", ").Key("heightPx").Int(printer.PageHeightPx());
+    w.Key("page").Raw("{").Key("widthPx").Int(metrics.pageWidthPx);
+    w.Raw(", ").Key("heightPx").Int(metrics.pageHeightPx);
     w.Raw(", ").Key("colPages").Int(page.ColPages());
     w.Raw(", ").Key("rowPages").Int(page.RowPages());
     w.Raw(", ").Key("beginColPage").Int(page.BeginColPage());

@@ -177,10 +177,6 @@ void TOrgBase::Rescale(double factor, int ox, int oy) {
 }
 
 void TOrgBase::Paint(Canvas& canvas) {
-    const TOrgChart* chart = Chart();
-    if (chart && (!chart->PaintToScreen || chart->Zooming)) {
-        return;
-    }
     // A failing OnOrgDrawing handler must not unwind through the window
     // system's paint: the box keeps its frame and the failure is reported.
     try {
@@ -339,16 +335,6 @@ void TOrgBase::PaintOnScreen(Canvas& canvas) {
 }
 
 void TOrgBase::PaintContent(Canvas* screen) {
-    TOrgChart* chart = Chart();
-    if (chart && !chart->PaintToScreen) {
-        if (chart->PrintCanvas) {
-            PaintOnPage(*chart, *chart->PrintCanvas);
-        } else {
-            RaiseOrgDrawing();
-            SetHintFromLines();
-        }
-        return;
-    }
     if (!screen) {
         // Outside a paint: everything but the drawing, and a repaint request.
         Invalidate();
@@ -371,13 +357,13 @@ void TOrgBase::PaintContent(Canvas* screen) {
     DrawRule(canvas, look.width, look.height);
 }
 
-void TOrgBase::PaintOnPage(TOrgChart& chart, Canvas& page) {
-    const TPreviewPrinter& printer = chart.PrinterModel();
-    const double rx = printer.PrinterScaleX();
-    const double ry = printer.PrinterScaleY();
+void TOrgBase::PaintOnPage(const PageDrawing& drawing) {
+    Canvas& page = drawing.canvas;
+    const double rx = drawing.scaleX;
+    const double ry = drawing.scaleY;
     const TOrgBoxInfo& frame = dataInfo_->BoxInfo();
-    const int x0 = RoundUpAbove04((Left() - chart.PanelOffsetX()) * rx);
-    const int y0 = RoundUpAbove04((Top() - chart.PanelOffsetY()) * rx);
+    const int x0 = RoundUpAbove04((Left() - drawing.panelOffsetX) * rx);
+    const int y0 = RoundUpAbove04((Top() - drawing.panelOffsetY) * rx);
     const int x1 = x0 + RoundUpAbove04(rx * Width());
     const int y1 = y0 + RoundUpAbove04(ry * Height());
     page.SetBrushColor(frame.FrameColor);
@@ -414,7 +400,7 @@ void TOrgBase::DrawLinesRecorded(Canvas& canvas, const QRect& rect) {
 
 void TOrgBase::DrawLines(Canvas& canvas, const QRect& rect) {
     const TOrgChart* chart = Chart();
-    DrawLinesAt(canvas, rect, chart ? chart->PrinterModel().PrinterScaleY() : 1.0);
+    DrawLinesAt(canvas, rect, chart ? chart->Metrics().printerScaleY : 1.0);
 }
 
 void TOrgBase::DrawLinesAt(Canvas& canvas, const QRect& rect, double ry) {

@@ -51,23 +51,12 @@ TOrgChart* TOrgLine::Chart() const {
 }
 
 void TOrgLine::Paint(Canvas& canvas) {
-    const TOrgChart* chart = Chart();
-    if (chart && (!chart->PaintToScreen || chart->Zooming)) {
-        return;
-    }
     DrawSegment(&canvas);
 }
 
 void TOrgLine::DrawSegment(Canvas* screen) {
-    TOrgChart* chart = Chart();
-    if (!chart || chart->PaintToScreen) {
-        if (screen) {
-            DrawOnScreen(*screen);
-        }
-        return;
-    }
-    if (chart->PrintCanvas) {
-        DrawOnPage(*chart, *chart->PrintCanvas);
+    if (screen) {
+        DrawOnScreen(*screen);
     }
 }
 
@@ -99,11 +88,12 @@ void TOrgLine::DrawOnScreen(Canvas& canvas) {
 // Both position coordinates scale by the horizontal ratio; only a vertical
 // segment's length and its head scale by the vertical one. The page canvas
 // keeps whatever pen and brush page rendering left on it.
-void TOrgLine::DrawOnPage(TOrgChart& chart, Canvas& page) {
-    const double rx = chart.PrinterModel().PrinterScaleX();
-    const double ry = chart.PrinterModel().PrinterScaleY();
-    const int ox = chart.PanelOffsetX();
-    const int oy = chart.PanelOffsetY();
+void TOrgLine::DrawOnPage(const PageDrawing& drawing) {
+    Canvas& page = drawing.canvas;
+    const double rx = drawing.scaleX;
+    const double ry = drawing.scaleY;
+    const int ox = drawing.panelOffsetX;
+    const int oy = drawing.panelOffsetY;
     const QRect r = PaintRect();
     switch (Direction()) {
     case drLeftRight: {

@@ -1,10 +1,10 @@
 #include "demo/feed_reader.h"
 
-#include <velorin/chart/data_control.h>
-#include <velorin/chart/org_data_info.h>
 #include "demo/db_table.h"
 #include "demo/org_tables.h"
 #include "demo/row_checks.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_data_info.h>
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
-#include <velorin/chart/layout_dump.h>
-#include <velorin/widgets/org_control.h>
 #include "demo/data_error.h"
 #include "demo/sample_database.h"
 #include "demo/velorin_demo_fm.h"
-#include <velorin/widgets/message_seam.h>
+#include <velorin/chart/layout_dump.h>
 #include <velorin/print/pdf_export.h>
+#include <velorin/widgets/message_seam.h>
+#include <velorin/widgets/org_control.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -251,8 +251,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (!options.printer.isEmpty() &&
-        !QPrinterInfo::availablePrinterNames().contains(options.printer)) {
+    if (!options.printer.isEmpty() && !TPreviewPrinter::PrinterNames().contains(options.printer)) {
         Error(QStringLiteral("there is no printer named \"%1\"").arg(options.printer));
         return kExitFailure;
     }
@@ -261,7 +260,7 @@ int main(int argc, char** argv) {
     if (!options.printer.isEmpty()) {
         // Chosen before the chart is loaded: the page grid follows the
         // printer's page size.
-        TPreviewPrinter& printer = window.OrgControl1->Chart().PrinterModel();
+        TPreviewPrinter& printer = window.OrgControl1->PrinterModel();
         printer.PrinterHandle()->setPrinterName(options.printer);
         printer.SetOrientation(poLandscape);
     }

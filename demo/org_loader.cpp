@@ -1,11 +1,11 @@
 #include "demo/org_loader.h"
 
-#include <velorin/chart/data_control.h>
-#include <velorin/chart/org_data_info.h>
 #include "demo/db_table.h"
 #include "demo/demo_database.h"
 #include "demo/feed_reader.h"
 #include "demo/org_tables.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_data_info.h>
 
 #include <memory>
 

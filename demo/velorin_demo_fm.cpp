@@ -1,8 +1,5 @@
 #include "demo/velorin_demo_fm.h"
 
-#include <velorin/chart/data_control.h>
-#include <velorin/widgets/org_control.h>
-#include <velorin/chart/org_data_info.h>
 #include "demo/data_error.h"
 #include "demo/db_table.h"
 #include "demo/demo_database.h"
@@ -11,7 +8,10 @@
 #include "demo/row_checks.h"
 #include "demo/shaded_strip.h"
 #include "demo/tool_icons.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_data_info.h>
 #include <velorin/widgets/message_seam.h>
+#include <velorin/widgets/org_control.h>
 
 #include <QComboBox>
 #include <QEvent>

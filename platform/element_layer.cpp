@@ -324,6 +324,9 @@ std::vector<Element*> ElementLayer::Query(const QRect& area) const {
 }
 
 void ElementLayer::PaintElements(QPainter& painter, const QRect& exposed) const {
+    if (paintingHeld_) {
+        return;
+    }
     for (Element* e : Query(exposed)) {
         const QRect r = e->PaintRect();
         painter.save();

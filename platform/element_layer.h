@@ -55,6 +55,12 @@ public:
     void SetUpdatesSuspended(bool on) { updatesSuspended_ = on; }
     bool UpdatesSuspended() const { return updatesSuspended_; }
 
+    // While held, PaintElements paints nothing: the elements are in the
+    // middle of moving (a zoom) and their geometry is not yet what a view
+    // may show.
+    void SetPaintingHeld(bool on) { paintingHeld_ = on; }
+    bool PaintingHeld() const { return paintingHeld_; }
+
     // While one of these lives, elements that move, come or go leave the cell
     // index alone, and the index is built once when the last one ends: a
     // build moves thousands of elements many times over. Queries in between
@@ -110,6 +116,7 @@ private:
     mutable unsigned visitMark_ = 0;
     int liveCount_ = 0;
     bool updatesSuspended_ = false;
+    bool paintingHeld_ = false;
     int indexDeferrals_ = 0;
     Element* captured_ = nullptr;
     std::function<void(const QRect&)> onUpdate_;

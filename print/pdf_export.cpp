@@ -1,6 +1,7 @@
 #include <velorin/print/pdf_export.h>
 
 #include <velorin/chart/org_chart.h>
+#include <velorin/print/preview_printer.h>
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -20,8 +21,7 @@ bool PagesFitGrid(const TOrgChart& chart) {
     if (pages.empty() || static_cast<int>(pages.size()) != grid.ColPages() * grid.RowPages()) {
         return false;
     }
-    const QSize paper(chart.PrinterModel().PrinterPageWidth(),
-                      chart.PrinterModel().PrinterPageHeight());
+    const QSize paper(chart.Metrics().printerPageWidth, chart.Metrics().printerPageHeight);
     for (const auto& page : pages) {
         if (page.second->Size() != paper) {
             return false;
@@ -76,7 +76,6 @@ bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, const QStri
 } // namespace
 
 bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error) {
-    const PrinterListHold printers;
     if (!PagesFitGrid(chart)) {
         chart.RenderPages();
     }
@@ -84,7 +83,7 @@ bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error) {
     for (const auto& page : chart.PagePictures()) {
         pages.push_back(page.second.get());
     }
-    return WritePdf(pages, chart.PrinterModel().PrinterDpiX(), path, error);
+    return WritePdf(pages, chart.Metrics().printerDpiX, path, error);
 }
 
 bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path, QString* error) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "support/testenv.h"
 #include <velorin/chart/data_control.h>
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/org_data_info.h>
 #include <velorin/chart/org_line.h>
-#include "support/testenv.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -73,21 +73,24 @@ inline TOrgLine* Segment(TOrgChart& chart, TLineDirection dir, QRect r, int tag 
     return s;
 }
 
+// Where page rendering draws the chart's elements: `canvas` under the
+// chart's scales and panel offset.
+inline PageDrawing PageDrawingOf(const TOrgChart& chart, Canvas& canvas) {
+    return PageDrawing{canvas, chart.Metrics().printerScaleX, chart.Metrics().printerScaleY,
+                       chart.PanelOffsetX(), chart.PanelOffsetY()};
+}
+
 // The chart's page canvas while pages render: a recording with a pen and
 // brush of its own that segments must use and leave alone.
 struct PageCanvas {
     explicit PageCanvas(TOrgChart& c) : chart(c), canvas(list, state) {
         state.penColor = PackRgb(200, 0, 0);
         state.brushColor = PackRgb(0, 0, 200);
-        chart.PaintToScreen = false;
-        chart.PrintCanvas = &canvas;
-    }
-    ~PageCanvas() {
-        chart.PrintCanvas = nullptr;
-        chart.PaintToScreen = true;
     }
     PageCanvas(const PageCanvas&) = delete;
     PageCanvas& operator=(const PageCanvas&) = delete;
+
+    PageDrawing Drawing() { return PageDrawingOf(chart, canvas); }
 
     TOrgChart& chart;
     DisplayList list;

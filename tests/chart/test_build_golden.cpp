@@ -1,8 +1,8 @@
-#include "org_generator.h"
 #include "chart/awkward_feeds.h"
 #include "chart/build_fixtures.h"
-#include <velorin/chart/layout_dump.h>
+#include "org_generator.h"
 #include "support/testenv.h"
+#include <velorin/chart/layout_dump.h>
 
 #include <QApplication>
 #include <QTest>

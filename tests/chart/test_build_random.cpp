@@ -1,7 +1,7 @@
 #include "chart/awkward_feeds.h"
 #include "chart/build_fixtures.h"
-#include <velorin/chart/layout_dump.h>
 #include "support/testenv.h"
+#include <velorin/chart/layout_dump.h>
 
 #include <QApplication>
 #include <QTest>

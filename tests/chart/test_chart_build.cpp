@@ -1,8 +1,8 @@
 #include "chart/build_fixtures.h"
+#include "support/testenv.h"
 #include <velorin/chart/layout_dump.h>
 #include <velorin/chart/org_record.h>
 #include <velorin/chart/rounding.h>
-#include "support/testenv.h"
 
 #include <QApplication>
 #include <QLocale>

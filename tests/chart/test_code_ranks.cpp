@@ -1,6 +1,6 @@
+#include "support/testenv.h"
 #include <velorin/chart/code_ranks.h>
 #include <velorin/chart/org_list.h>
-#include "support/testenv.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,12 +1,12 @@
 #include "build_fixtures.h"
 #include "chart/chart_fixtures.h"
 
+#include "support/testenv.h"
 #include <velorin/chart/data_control.h>
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/org_data_info.h>
 #include <velorin/chart/org_line.h>
-#include "support/testenv.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "chart/chart_fixtures.h"
+#include "support/testenv.h"
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/org_line.h>
 #include <velorin/chart/org_line_group.h>
-#include "support/testenv.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
+#include "support/testenv.h"
 #include <velorin/chart/data_control.h>
 #include <velorin/chart/org_data_info.h>
-#include "support/testenv.h"
 
 #include <QApplication>
 #include <QtTest>

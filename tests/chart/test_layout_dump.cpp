@@ -1,6 +1,6 @@
 #include "chart/build_fixtures.h"
-#include <velorin/chart/layout_dump.h>
 #include "support/testenv.h"
+#include <velorin/chart/layout_dump.h>
 
 #include <QApplication>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
+#include "support/testenv.h"
 #include <velorin/chart/line.h>
 #include <velorin/platform/display_list.h>
 #include <velorin/platform/element_layer.h>
-#include "support/testenv.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include <velorin/chart/ordered_lefts.h>
 #include "support/testenv.h"
+#include <velorin/chart/ordered_lefts.h>
 
 #include <QApplication>
 #include <QTest>

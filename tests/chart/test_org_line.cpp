@@ -1,9 +1,9 @@
 #include "chart/chart_fixtures.h"
+#include "support/testenv.h"
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/org_line.h>
 #include <velorin/platform/display_list.h>
-#include "support/testenv.h"
 
 #include <QApplication>
 #include <QImage>
@@ -115,9 +115,9 @@ private Q_SLOTS:
         TOrgLine* s = Segment(chart, drLeftRight, QRect(10, 10, 50, 1));
         QCOMPARE(PaintArea(chart, QRect(0, 0, 80, 20)).pixelColor(20, 10), kGrey);
 
-        chart.Zooming = true;
+        chart.SetPaintingHeld(true);
         QVERIFY(AllWhite(PaintArea(chart, QRect(0, 0, 80, 20))));
-        chart.Zooming = false;
+        chart.SetPaintingHeld(false);
         {
             PageCanvas page(chart);
             QVERIFY(AllWhite(PaintArea(chart, QRect(0, 0, 80, 20))));
@@ -159,7 +159,7 @@ private Q_SLOTS:
             PageCanvas page(chart);
             s->SetLeft(s->Left() + chart.PanelOffsetX());
             s->SetTop(s->Top() + chart.PanelOffsetY());
-            s->DrawSegment(nullptr);
+            s->DrawOnPage(page.Drawing());
             backPage = page.list;
             delete s;
         }
@@ -170,7 +170,7 @@ private Q_SLOTS:
             PageCanvas page(chart);
             s->SetLeft(s->Left() + chart.PanelOffsetX());
             s->SetTop(s->Top() + chart.PanelOffsetY());
-            s->DrawSegment(nullptr);
+            s->DrawOnPage(page.Drawing());
             forePage = page.list;
             delete s;
         }

@@ -1,7 +1,7 @@
+#include "support/testenv.h"
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/org_list.h>
-#include "support/testenv.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -57,8 +57,8 @@ private Q_SLOTS:
     void workedExample() {
         TOrgChart chart;
         chart.SetupPageArea();
-        QCOMPARE(chart.PrinterModel().PageWidthPx(), 1090);
-        QCOMPARE(chart.PrinterModel().PageHeightPx(), 763);
+        QCOMPARE(chart.Metrics().pageWidthPx, 1090);
+        QCOMPARE(chart.Metrics().pageHeightPx, 763);
         TOrgBase* left = PutBox(chart, QStringLiteral("L"), QRect(3100, 3200, 100, 60));
         TOrgBase* right = PutBox(chart, QStringLiteral("R"), QRect(5000, 3040, 150, 60));
         TOrgBase* low = PutBox(chart, QStringLiteral("B"), QRect(4000, 3600, 100, 80));

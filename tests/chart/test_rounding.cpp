@@ -1,5 +1,5 @@
-#include <velorin/chart/rounding.h>
 #include "support/testenv.h"
+#include <velorin/chart/rounding.h>
 
 #include <QApplication>
 #include <QtTest>

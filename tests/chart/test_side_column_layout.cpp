@@ -1,8 +1,8 @@
-#include "org_generator.h"
 #include "chart/build_fixtures.h"
+#include "org_generator.h"
+#include "support/testenv.h"
 #include <velorin/chart/layout_dump.h>
 #include <velorin/chart/side_column_layout.h>
-#include "support/testenv.h"
 
 #include <QApplication>
 #include <QTest>

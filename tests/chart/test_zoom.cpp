@@ -1,7 +1,7 @@
+#include "support/testenv.h"
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/org_line.h>
-#include "support/testenv.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -36,7 +36,7 @@ public:
     using TOrgBase::TOrgBase;
     void SetBounds(int left, int top, int width, int height) override {
         if (const TOrgChart* chart = Chart()) {
-            movedWhileZooming = chart->Zooming;
+            movedWhileZooming = chart->PaintingHeld();
         }
         TOrgBase::SetBounds(left, top, width, height);
     }
@@ -242,7 +242,7 @@ private Q_SLOTS:
         requests = 0;
         z.chart.SetZoom(50);
         QVERIFY(box->movedWhileZooming);
-        QVERIFY(!z.chart.Zooming);
+        QVERIFY(!z.chart.PaintingHeld());
         QCOMPARE(requests, 0);
         QCOMPARE(view.busy, QStringList({"shown in front", "hidden in front"}));
         QVERIFY(!z.chart.BusyVisible());

@@ -1,9 +1,9 @@
 #include "demo/org_fixture.h"
 #include "support/testenv.h"
 
-#include <velorin/widgets/org_control.h>
 #include "demo/db_table.h"
 #include "demo/velorin_demo_fm.h"
+#include <velorin/widgets/org_control.h>
 
 #include <QApplication>
 #include <QDir>

@@ -2,10 +2,10 @@
 #include "support/printed_pdf.h"
 #include "support/testenv.h"
 
-#include <velorin/chart/layout_dump.h>
-#include <velorin/widgets/org_control.h>
 #include "demo/sample_database.h"
 #include "demo/velorin_demo_fm.h"
+#include <velorin/chart/layout_dump.h>
+#include <velorin/widgets/org_control.h>
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "demo/org_fixture.h"
 #include "support/testenv.h"
 
-#include <velorin/chart/layout_dump.h>
-#include <velorin/widgets/org_control.h>
 #include "demo/db_table.h"
 #include "demo/shaded_strip.h"
 #include "demo/velorin_demo_fm.h"
+#include <velorin/chart/layout_dump.h>
+#include <velorin/widgets/org_control.h>
 
 #include <QApplication>
 #include <QComboBox>

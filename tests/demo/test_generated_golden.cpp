@@ -1,11 +1,11 @@
+#include "chart/build_fixtures.h"
+#include "demo/org_loader.h"
 #include "org_database_writer.h"
 #include "org_generator.h"
-#include "chart/build_fixtures.h"
+#include "support/testenv.h"
 #include <velorin/chart/data_control.h>
 #include <velorin/chart/layout_dump.h>
 #include <velorin/chart/org_chart.h>
-#include "demo/org_loader.h"
-#include "support/testenv.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "support/testenv.h"
 
-#include <velorin/widgets/org_control.h>
 #include "demo/sample_database.h"
 #include "demo/velorin_demo_fm.h"
+#include <velorin/widgets/org_control.h>
 
 #include <QApplication>
 #include <QComboBox>

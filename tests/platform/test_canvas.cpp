@@ -1,6 +1,6 @@
+#include "support/testenv.h"
 #include <velorin/platform/canvas.h>
 #include <velorin/platform/display_list.h>
-#include "support/testenv.h"
 
 #include <QApplication>
 #include <QImage>

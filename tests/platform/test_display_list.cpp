@@ -1,6 +1,6 @@
-#include <velorin/platform/display_list.h>
 #include "support/copying_cut.h"
 #include "support/testenv.h"
+#include <velorin/platform/display_list.h>
 
 #include <QApplication>
 #include <QImage>

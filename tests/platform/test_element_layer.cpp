@@ -1,6 +1,6 @@
+#include "support/testenv.h"
 #include <velorin/platform/element.h>
 #include <velorin/platform/element_layer.h>
-#include "support/testenv.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,10 +1,10 @@
 #include "org_generator.h"
-#include <velorin/chart/data_control.h>
-#include <velorin/chart/org_chart.h>
-#include <velorin/platform/display_list.h>
 #include "support/copying_cut.h"
 #include "support/page_ink.h"
 #include "support/testenv.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/platform/display_list.h>
 
 #include <QApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include <velorin/platform/display_list.h>
-#include <velorin/print/preview_printer.h>
 #include "support/printed_pdf.h"
 #include "support/testenv.h"
+#include <velorin/platform/display_list.h>
+#include <velorin/print/preview_printer.h>
 
 #include <QApplication>
 #include <QPrinter>

@@ -1,5 +1,5 @@
-#include <velorin/widgets/preview_layout.h>
 #include "support/testenv.h"
+#include <velorin/widgets/preview_layout.h>
 
 #include <QApplication>
 #include <QtTest>

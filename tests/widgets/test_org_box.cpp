@@ -1,8 +1,8 @@
+#include "support/testenv.h"
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/widgets/org_control.h>
 #include <velorin/widgets/page_panel.h>
-#include "support/testenv.h"
 
 #include <QApplication>
 #include <QMouseEvent>

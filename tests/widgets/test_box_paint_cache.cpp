@@ -1,9 +1,9 @@
+#include "support/testenv.h"
 #include <velorin/chart/box_paint_cache.h>
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/widgets/org_control.h>
 #include <velorin/widgets/page_panel.h>
-#include "support/testenv.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -8,26 +8,26 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 layers=(platform chart print widgets)
 status=0
+velorin_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]velorin/([a-z_]+)/'
+relative_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]\.\./'
 for i in "${!layers[@]}"; do
     layer=${layers[$i]}
     [[ -d "$root/$layer" ]] || continue
-    above=("${layers[@]:$((i + 1))}")
-    while IFS= read -r -d '' file; do
-        while IFS= read -r hit; do
-            line=${hit%%:*}
-            text=${hit#*:}
-            target=$(sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]velorin/([a-z]+)/.*@\1@p' <<<"$text")
-            for higher in "${above[@]}"; do
-                if [[ "$target" == "$higher" ]]; then
-                    echo "${file#"$root"/}:$line: $layer includes $higher: $text" >&2
-                    status=1
-                fi
-            done
-            if [[ "$text" =~ \#[[:space:]]*include[[:space:]]*[\"\<]\.\./ ]]; then
-                echo "${file#"$root"/}:$line: relative include out of $layer: $text" >&2
-                status=1
-            fi
-        done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file" || true)
-    done < <(find "$root/$layer" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
+    above=" ${layers[*]:$((i + 1))} "
+    # file:line:text of every include line of the layer's sources
+    while IFS= read -r hit; do
+        file=${hit%%:*}
+        rest=${hit#*:}
+        line=${rest%%:*}
+        text=${rest#*:}
+        if [[ "$text" =~ $velorin_include ]] && [[ "$above" == *" ${BASH_REMATCH[1]} "* ]]; then
+            echo "${file#"$root"/}:$line: $layer includes ${BASH_REMATCH[1]}: $text" >&2
+            status=1
+        elif [[ "$text" =~ $relative_include ]]; then
+            echo "${file#"$root"/}:$line: relative include out of $layer: $text" >&2
+            status=1
+        fi
+    done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include' \
+        "$root/$layer" || true)
 done
 exit $status

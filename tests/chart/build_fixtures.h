@@ -20,12 +20,6 @@ namespace velorin {
 // Small helpers shared by the chart build tests.
 namespace fixtures {
 
-// Makes the chart see no installed printer, so that pages are the fixed
-// 1090 x 763 of the no-printer fallback. Call before the first chart exists.
-inline void HidePrinters() {
-    ::setenv("CUPS_SERVER", "/nonexistent/velorin-no-printer", 1);
-}
-
 // A description with one text line: the code.
 inline void FillDescription(TOrgBaseDataInfo& info, const QString& code, bool side) {
     info.SetCode(code);

@@ -16,7 +16,6 @@ using namespace fixtures;
 class TestBuildGolden : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
 
     void generated_data() {
         QTest::addColumn<int>("units");

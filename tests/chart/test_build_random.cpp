@@ -59,7 +59,6 @@ void CheckBuild(TOrgChart& chart, const TDataControl& feed) {
 class TestBuildRandom : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
 
     void awkwardFeeds_data() {
         QTest::addColumn<QStringList>("codes");

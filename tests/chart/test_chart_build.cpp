@@ -54,7 +54,6 @@ int LevelRow(const TOrgChart& chart, double level) {
 class TestChartBuild : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
 
     void levelKeys_data() {
         QTest::addColumn<double>("level");

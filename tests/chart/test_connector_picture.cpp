@@ -97,7 +97,6 @@ std::vector<std::vector<QPoint>> Components(const QImage& img, QPoint origin) {
 class TestConnectorPicture : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { fixtures::HidePrinters(); }
 
     void everyConnectorJoinsParentAndChildren() {
         TOrgChart chart;

@@ -87,7 +87,6 @@ void FillSmallOrganisation(TDataControl& feed) {
 class TestLayoutDump : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
 
     void smallOrganisation() {
         TOrgChart chart;

@@ -119,8 +119,9 @@ private Q_SLOTS:
         QVERIFY(AllWhite(PaintArea(chart, QRect(0, 0, 80, 20))));
         chart.SetPaintingHeld(false);
         {
+            // Screen painting goes to the screen whatever page is being drawn.
             PageCanvas page(chart);
-            QVERIFY(AllWhite(PaintArea(chart, QRect(0, 0, 80, 20))));
+            QCOMPARE(PaintArea(chart, QRect(0, 0, 80, 20)).pixelColor(20, 10), kGrey);
             QVERIFY(page.list.IsEmpty()); // Paint never draws into the page
         }
         delete s;

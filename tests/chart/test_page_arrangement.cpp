@@ -52,7 +52,6 @@ public:
 class TestPageArrangement : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
 
     void workedExample() {
         TOrgChart chart;
@@ -95,6 +94,24 @@ private Q_SLOTS:
         // The page area follows the new grid.
         QCOMPARE(chart.PageArea().hRange, 1090 * 2 + 28);
         QCOMPARE(chart.PageArea().vRange, 763 + 28);
+    }
+
+    // Pages are the size of the metrics the chart is given, whatever
+    // printer the machine has.
+    void pagesFollowTheGivenMetrics() {
+        TOrgChart chart;
+        PageMetrics metrics = PageMetrics::NoPrinter();
+        metrics.pageWidthPx = 500;
+        metrics.pageHeightPx = 400;
+        chart.SetPageMetrics(metrics);
+        chart.PageControl().SetBeginColPage(2);
+        PutBox(chart, QStringLiteral("A"), QRect(3100, 3100, 1090, 60));
+        chart.ArrangePages();
+        QCOMPARE(chart.PageControl().ColPages(), 3);
+        QCOMPARE(chart.PageControl().RowPages(), 1);
+        QCOMPARE(chart.PageArea().hRange, 500 * 3 + 28);
+        QCOMPARE(chart.PageArea().vRange, 400 + 28);
+        QCOMPARE(chart.ChartOriginX(), 500 + 14 + 3001);
     }
 
     void pageCounts_data() {

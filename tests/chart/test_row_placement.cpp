@@ -95,7 +95,6 @@ void AddPushingSubtree(TDataControl& feed) {
 class TestRowPlacement : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
 
     void placeChildrenRow() {
         TOrgChart chart;

@@ -56,7 +56,6 @@ void PlaceBoxByBox(TOrgChart& chart) {
 class TestSideColumnLayout : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
 
     void sameAsBoxByBox_data() {
         QTest::addColumn<uint>("seed");

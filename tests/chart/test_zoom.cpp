@@ -106,7 +106,6 @@ public:
 class TestZoom : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(!TPreviewPrinter::PrinterInstalled()); }
 
     // The factor is snapped to whole pixels of a 9-point first font (-12 px at 96 dpi).
     void snappedFactor_data() {

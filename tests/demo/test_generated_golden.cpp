@@ -22,7 +22,6 @@ using namespace fixtures;
 class TestGeneratedGolden : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
 
     void layout_data() {
         QTest::addColumn<int>("units");

@@ -5,6 +5,7 @@
 #include <velorin/chart/data_control.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/platform/display_list.h>
+#include <velorin/print/preview_printer.h>
 
 #include <QApplication>
 #include <QImage>

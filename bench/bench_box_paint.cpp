@@ -5,9 +5,9 @@
 // repaint of a 1000 x 700 viewport of the page panel at 100 % and at 20 % of
 // the base size: the first after the zoom, then the median of repeated ones,
 // also with an OnOrgDrawing handler.
-#include "bench/bench_support.h"
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
+#include "bench_support.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+using namespace velorin;
 
 namespace {
 

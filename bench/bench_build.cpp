@@ -1,10 +1,10 @@
 // Builds generated organisations of 1,000, 10,000 and 100,000 units and
 // prints the build time and the memory the chart holds per unit.
 // Usage: bench_build [units ...]
-#include "bench/bench_support.h"
-#include "bench/org_generator.h"
-#include "chart/data_control.h"
-#include "chart/org_chart.h"
+#include "bench_support.h"
+#include "org_generator.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_chart.h>
 
 #include <QApplication>
 #include <QLocale>
@@ -17,6 +17,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+using namespace velorin;
 
 namespace {
 

@@ -6,11 +6,11 @@
 // and cut into pages), the drawing commands per page, the time of writing
 // the PDF and its bytes per page. Runs without a printer (the fixed page of
 // 6758 x 4732 printer pixels) unless one is installed.
-#include "bench/bench_support.h"
-#include "chart/data_control.h"
-#include "chart/org_chart.h"
-#include "platform/display_list.h"
-#include "print/pdf_export.h"
+#include "bench_support.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/platform/display_list.h>
+#include <velorin/print/pdf_export.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+using namespace velorin;
 
 namespace {
 

@@ -11,15 +11,15 @@
 // PDF's size, and the peak memory above an empty chart window.
 //
 // Usage: bench_scale [--runs K] [units ...]
-#include "bench/bench_support.h"
-#include "bench/org_database_writer.h"
-#include "bench/org_generator.h"
-#include "chart/data_control.h"
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_control.h"
+#include "bench_support.h"
 #include "demo/org_loader.h"
-#include "print/pdf_export.h"
+#include "org_database_writer.h"
+#include "org_generator.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/print/pdf_export.h>
+#include <velorin/widgets/org_control.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,6 +39,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+using namespace velorin;
 
 namespace {
 

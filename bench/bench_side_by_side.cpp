@@ -4,14 +4,14 @@
 // can be timed on the very same tree (bench/side_by_side.sh does both).
 // Usage: bench_side_by_side DB_FILE DOT_FILE [--runs K]
 // Prints one JSON object on standard output.
-#include "bench/bench_support.h"
-#include "chart/data_control.h"
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_data_info.h"
-#include "chart/org_list.h"
+#include "bench_support.h"
 #include "demo/data_error.h"
 #include "demo/org_loader.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_data_info.h>
+#include <velorin/chart/org_list.h>
 
 #include <QApplication>
 #include <QFile>
@@ -29,6 +29,8 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+using namespace velorin;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // What the benchmark programs share: the process's memory figures, medians,
 // and the environment every figure is taken in.
 
-#include "platform/element_layer.h"
+#include <velorin/platform/element_layer.h>
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -16,6 +16,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+namespace velorin {
 
 namespace bench {
 
@@ -86,3 +88,5 @@ inline void UseKoreanLocale() {
 }
 
 } // namespace bench
+
+} // namespace velorin

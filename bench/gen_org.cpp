@@ -1,13 +1,15 @@
 // Writes a generated organisation into a SQLite file the demo can open.
 // Usage: velorin-gen-org UNITS FILE [--seed N] [--several-roots] [--level-gaps]
-#include "bench/org_database_writer.h"
-#include "bench/org_generator.h"
+#include "org_database_writer.h"
+#include "org_generator.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
 #include <exception>
+
+using namespace velorin;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -1,6 +1,6 @@
-#include "bench/org_database_writer.h"
+#include "org_database_writer.h"
 
-#include "bench/org_generator.h"
+#include "org_generator.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <stdexcept>
+
+namespace velorin {
 
 namespace {
 
@@ -104,3 +106,5 @@ void WriteOrgDatabase(const OrgTables& tables, const QString& path) {
     }
     QSqlDatabase::removeDatabase(name);
 }
+
+} // namespace velorin

@@ -1,10 +1,12 @@
-#include "bench/org_generator.h"
+#include "org_generator.h"
 
-#include "chart/data_control.h"
-#include "chart/org_data_info.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_data_info.h>
 
 #include <algorithm>
 #include <cmath>
+
+namespace velorin {
 
 namespace {
 
@@ -274,3 +276,5 @@ OrgTables OrgGenerator::Tables(int units, const OrgShape& shape) {
     }
     return tables;
 }
+
+} // namespace velorin

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+namespace velorin {
+
 class TDataControl;
 
 // One row of the organisation table and of the person table, as the demo's
@@ -91,3 +93,5 @@ private:
 
 // The code of generated unit `index`: "U" and seven digits.
 QString GeneratedCode(int index);
+
+} // namespace velorin

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace velorin {
+
 class TOrgLineGroup;
 
 // Widens the bar of a group's main connector ("MID_LINE"), where it falls
@@ -8,3 +10,5 @@ class TOrgLineGroup;
 // drop, and after a zoom, which scales the bar's ends but keeps a drop's
 // width. A group without drops is left alone. Panel pixels.
 void WidenBarToItsVerticals(TOrgLineGroup& group);
+
+} // namespace velorin

@@ -1,6 +1,6 @@
-#include "chart/box_paint_cache.h"
+#include <velorin/chart/box_paint_cache.h>
 
-#include "chart/org_data_info.h"
+#include <velorin/chart/org_data_info.h>
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+
+namespace velorin {
 
 struct BoxPaintCache::Line {
     QString text;
@@ -151,3 +153,5 @@ QImage::Format BoxPaintCache::PixelExactFormat(const QPainter& painter) {
     }
     return format;
 }
+
+} // namespace velorin

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/color.h"
+#include <velorin/platform/color.h>
 
 #include <QImage>
 
@@ -9,6 +9,9 @@
 #include <unordered_map>
 
 class QPainter;
+
+namespace velorin {
+
 class TOrgBase;
 class TOrgItemList;
 
@@ -76,3 +79,5 @@ private:
     std::list<const TOrgBase*> recency_; // most recently used first
     std::unordered_map<const TOrgBase*, Entry*> entries_;
 };
+
+} // namespace velorin

@@ -1,12 +1,11 @@
-#include "chart/code_ranks.h"
-#include "chart/data_control.h"
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
-#include "chart/org_record.h"
-#include "chart/registry_geometry.h"
-#include "chart/rounding.h"
-#include "print/preview_printer.h"
+#include <velorin/chart/code_ranks.h>
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/chart/org_record.h>
+#include <velorin/chart/registry_geometry.h>
+#include <velorin/chart/rounding.h>
 
 #include <QSet>
 
@@ -15,6 +14,8 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+namespace velorin {
 
 namespace {
 
@@ -185,8 +186,6 @@ void BuildLists::Fill(const TDataControl& feed) {
 } // namespace
 
 void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
-    // The printer list is asked once for the whole operation.
-    const PrinterListHold printers;
     const DeferredIndex deferred(*this);
     ShowBusy(true, +1);
     const bool wasSuspended = UpdatesSuspended();
@@ -403,3 +402,5 @@ void TOrgChart::AdoptStrayBoxes(const std::vector<TOrgBase*>& made) {
         }
     }
 }
+
+} // namespace velorin

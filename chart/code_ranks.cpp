@@ -1,12 +1,14 @@
-#include "chart/code_ranks.h"
+#include <velorin/chart/code_ranks.h>
 
-#include "chart/org_list.h"
+#include <velorin/chart/org_list.h>
 
 #include <QCollator>
 #include <QCollatorSortKey>
 
 #include <algorithm>
 #include <optional>
+
+namespace velorin {
 
 namespace {
 
@@ -83,3 +85,5 @@ void CodeRanks::Assign(const std::vector<QString>& texts) {
         ++rankCount_;
     }
 }
+
+} // namespace velorin

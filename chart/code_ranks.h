@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace velorin {
+
 // Ranks of a set of texts in the order of CompareCodes (case-insensitive,
 // in the user's locale collation): equal texts share a rank, and comparing
 // two ranks gives what CompareCodes gives for the texts. Each text is
@@ -26,3 +28,5 @@ private:
     QHash<QString, int> ranks_;
     int rankCount_ = 0;
 };
+
+} // namespace velorin

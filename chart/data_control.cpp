@@ -1,6 +1,8 @@
-#include "chart/data_control.h"
+#include <velorin/chart/data_control.h>
 
 #include <stdexcept>
+
+namespace velorin {
 
 TDataControl::TDataControl() = default;
 
@@ -42,3 +44,5 @@ void TDataControl::SetRootCode(const QString& code) {
         }
     }
 }
+
+} // namespace velorin

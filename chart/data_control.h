@@ -1,12 +1,14 @@
 #pragma once
 
-#include "chart/org_data_info.h"
-#include "chart/org_label.h"
+#include <velorin/chart/org_data_info.h>
+#include <velorin/chart/org_label.h>
 
 #include <QString>
 
 #include <memory>
 #include <vector>
+
+namespace velorin {
 
 // One node of a feed. Copies share the description, which the feed owns.
 struct TOrgDataInfo {
@@ -47,3 +49,5 @@ private:
     std::vector<std::unique_ptr<TOrgBaseDataInfo>> descriptions_;
     QString rootCode_;
 };
+
+} // namespace velorin

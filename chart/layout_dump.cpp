@@ -1,11 +1,13 @@
-#include "chart/layout_dump.h"
+#include <velorin/chart/layout_dump.h>
 
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
 
 #include <QLocale>
 #include <QString>
+
+namespace velorin {
 
 namespace {
 
@@ -135,11 +137,11 @@ void WriteGroup(JsonWriter& w, const TOrgLineGroup& group) {
 QByteArray LayoutDumpJson(const TOrgChart& chart) {
     JsonWriter w;
     const TPageControl& page = chart.PageControl();
-    const TPreviewPrinter& printer = chart.PrinterModel();
+    const PageMetrics& metrics = chart.Metrics();
     w.Raw("{").Key("zoomPercent").Int(chart.ZoomPercent).Raw(", ");
     w.Key("zoomScale").Real(chart.ZoomScale).Raw(",\n ");
-    w.Key("page").Raw("{").Key("widthPx").Int(printer.PageWidthPx());
-    w.Raw(", ").Key("heightPx").Int(printer.PageHeightPx());
+    w.Key("page").Raw("{").Key("widthPx").Int(metrics.pageWidthPx);
+    w.Raw(", ").Key("heightPx").Int(metrics.pageHeightPx);
     w.Raw(", ").Key("colPages").Int(page.ColPages());
     w.Raw(", ").Key("rowPages").Int(page.RowPages());
     w.Raw(", ").Key("beginColPage").Int(page.BeginColPage());
@@ -179,3 +181,5 @@ QByteArray LayoutDumpJson(const TOrgChart& chart) {
     w.Raw("]}\n");
     return w.Result();
 }
+
+} // namespace velorin

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+namespace velorin {
+
 class TOrgChart;
 
 // The whole laid-out chart as JSON: zoom, page grid, origin and offsets, every
@@ -10,3 +12,5 @@ class TOrgChart;
 // Geometry is in panel pixels. The output is deterministic, so two dumps of
 // the same chart compare byte for byte.
 QByteArray LayoutDumpJson(const TOrgChart& chart);
+
+} // namespace velorin

@@ -1,9 +1,11 @@
-#include "chart/line.h"
+#include <velorin/chart/line.h>
 
-#include "chart/rounding.h"
+#include <velorin/chart/rounding.h>
 
 #include <algorithm>
 #include <cmath>
+
+namespace velorin {
 
 TLine::TLine(ElementLayer* owner) : Element(owner) {
     // The construction defaults are no property writes: they request no repaint.
@@ -169,3 +171,5 @@ void TLine::PropertyChanged() {
     ++repaintRequests_;
     Invalidate();
 }
+
+} // namespace velorin

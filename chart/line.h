@@ -1,10 +1,12 @@
 #pragma once
 
-#include "platform/element.h"
+#include <velorin/platform/element.h>
 
 #include <QPolygon>
 
 #include <cstdint>
+
+namespace velorin {
 
 // Which line of its rectangle a line primitive draws.
 enum TLineDirection : std::uint8_t {
@@ -58,3 +60,5 @@ private:
     int arrowFactor_ = 3;
     int repaintRequests_ = 0;
 };
+
+} // namespace velorin

@@ -1,7 +1,9 @@
-#include "chart/ordered_lefts.h"
+#include <velorin/chart/ordered_lefts.h>
 
 #include <algorithm>
 #include <iterator>
+
+namespace velorin {
 
 namespace {
 
@@ -32,7 +34,7 @@ int OrderedLefts::Left(int slot) const {
 
 size_t OrderedLefts::LowerBound(const Block& block, int x) const {
     size_t low = 0;
-    size_t high = block.slots.size();
+    size_t high = block.sortedSlots.size();
     while (low < high) {
         const size_t mid = low + (high - low) / 2;
         if (LeftIn(block, mid) < x) {
@@ -50,7 +52,7 @@ size_t OrderedLefts::FirstBlockFrom(int x) const {
     while (low < high) {
         const size_t mid = low + (high - low) / 2;
         const Block& block = *blocks_[mid];
-        if (LeftIn(block, block.slots.size() - 1) < x) {
+        if (LeftIn(block, block.sortedSlots.size() - 1) < x) {
             low = mid + 1;
         } else {
             high = mid;
@@ -74,7 +76,7 @@ void OrderedLefts::Insert(int slot, int left) {
     }
     if (blocks_.empty()) {
         auto block = std::make_unique<Block>();
-        block->slots.push_back(slot);
+        block->sortedSlots.push_back(slot);
         raw_[static_cast<size_t>(slot)] = left;
         blockOf_[static_cast<size_t>(slot)] = block.get();
         blocks_.push_back(std::move(block));
@@ -86,11 +88,11 @@ void OrderedLefts::Insert(int slot, int left) {
     }
     Block& block = *blocks_[b];
     const size_t at = LowerBound(block, left);
-    block.slots.insert(block.slots.begin() + static_cast<std::ptrdiff_t>(at), slot);
+    block.sortedSlots.insert(block.sortedSlots.begin() + static_cast<std::ptrdiff_t>(at), slot);
     raw_[static_cast<size_t>(slot)] = left - block.offset;
     blockOf_[static_cast<size_t>(slot)] = &block;
-    if (block.slots.size() > 2 * kBlockSize) {
-        SplitBlock(b, block.slots.size() / 2);
+    if (block.sortedSlots.size() > 2 * kBlockSize) {
+        SplitBlock(b, block.sortedSlots.size() / 2);
     }
 }
 
@@ -108,13 +110,13 @@ void OrderedLefts::Remove(int slot) {
         ++b;
     }
     size_t i = LowerBound(*block, left);
-    while (block->slots[i] != slot) {
+    while (block->sortedSlots[i] != slot) {
         ++i;
     }
-    block->slots.erase(block->slots.begin() + static_cast<std::ptrdiff_t>(i));
+    block->sortedSlots.erase(block->sortedSlots.begin() + static_cast<std::ptrdiff_t>(i));
     raw_[s] = left;
     blockOf_[s] = nullptr;
-    if (block->slots.empty()) {
+    if (block->sortedSlots.empty()) {
         blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
         return;
     }
@@ -138,9 +140,10 @@ void OrderedLefts::SplitBlock(size_t b, size_t at) {
     Block& block = *blocks_[b];
     auto tail = std::make_unique<Block>();
     tail->offset = block.offset;
-    tail->slots.assign(block.slots.begin() + static_cast<std::ptrdiff_t>(at), block.slots.end());
-    block.slots.resize(at);
-    for (int slot : tail->slots) {
+    tail->sortedSlots.assign(block.sortedSlots.begin() + static_cast<std::ptrdiff_t>(at),
+                             block.sortedSlots.end());
+    block.sortedSlots.resize(at);
+    for (int slot : tail->sortedSlots) {
         blockOf_[static_cast<size_t>(slot)] = tail.get();
     }
     blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(tail));
@@ -152,15 +155,16 @@ void OrderedLefts::MergeIfSmall(size_t b) {
     }
     Block& first = *blocks_[b];
     Block& second = *blocks_[b + 1];
-    if (first.slots.size() + second.slots.size() > kBlockSize) {
+    if (first.sortedSlots.size() + second.sortedSlots.size() > kBlockSize) {
         return;
     }
     const int shift = second.offset - first.offset;
-    for (int slot : second.slots) {
+    for (int slot : second.sortedSlots) {
         raw_[static_cast<size_t>(slot)] += shift;
         blockOf_[static_cast<size_t>(slot)] = &first;
     }
-    first.slots.insert(first.slots.end(), second.slots.begin(), second.slots.end());
+    first.sortedSlots.insert(first.sortedSlots.end(), second.sortedSlots.begin(),
+                             second.sortedSlots.end());
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1);
 }
 
@@ -185,3 +189,5 @@ void OrderedLefts::MoveApart(int x, int rightBy, int leftBy) {
         MergeIfSmall(k - 2);
     }
 }
+
+} // namespace velorin

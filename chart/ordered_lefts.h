@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+namespace velorin {
+
 // Left edges of boxes (known by slot numbers) kept in ascending order, for
 // pushing boxes aside row after row. The order is cut into blocks that each
 // carry a pending shift, so that moving every box left of a line one way and
@@ -31,8 +33,8 @@ public:
         size_t b = FirstBlockFrom(low);
         for (; b < blocks_.size(); ++b) {
             const Block& block = *blocks_[b];
-            for (size_t i = LowerBound(block, low); i < block.slots.size(); ++i) {
-                const int slot = block.slots[i];
+            for (size_t i = LowerBound(block, low); i < block.sortedSlots.size(); ++i) {
+                const int slot = block.sortedSlots[i];
                 const int left = raw_[static_cast<size_t>(slot)] + block.offset;
                 if (left > high) {
                     return;
@@ -50,12 +52,12 @@ public:
 
 private:
     struct Block {
-        int offset = 0;         // pending shift of every slot in the block
-        std::vector<int> slots; // ascending by left edge
+        int offset = 0;               // pending shift of every slot in the block
+        std::vector<int> sortedSlots; // ascending by left edge
     };
 
     int LeftIn(const Block& block, size_t i) const {
-        return raw_[static_cast<size_t>(block.slots[i])] + block.offset;
+        return raw_[static_cast<size_t>(block.sortedSlots[i])] + block.offset;
     }
     size_t LowerBound(const Block& block, int x) const;
     // The first block whose last left edge is at or right of x; the number of blocks when none.
@@ -68,3 +70,5 @@ private:
     std::vector<int> raw_;        // left edge less the block's shift; the left edge outside
     std::vector<Block*> blockOf_; // null outside the order
 };
+
+} // namespace velorin

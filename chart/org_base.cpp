@@ -1,15 +1,17 @@
-#include "chart/org_base.h"
+#include <velorin/chart/org_base.h>
 
-#include "chart/box_paint_cache.h"
-#include "chart/org_chart.h"
-#include "chart/rounding.h"
-#include "chart/text_measure_cache.h"
+#include <velorin/chart/box_paint_cache.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/rounding.h>
+#include <velorin/chart/text_measure_cache.h>
 
 #include <QPainter>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <exception>
+
+namespace velorin {
 
 namespace {
 
@@ -90,7 +92,7 @@ void TOrgBase::SaveBase() {
 
 int TOrgBase::ScaleByZoom(int n) const {
     const TOrgChart* chart = Chart();
-    return ::ScaleByZoom(chart ? chart->ZoomPercent : 100, n);
+    return velorin::ScaleByZoom(chart ? chart->ZoomPercent : 100, n);
 }
 
 // The measuring canvas (the box's own, or the print canvas while pages are
@@ -175,10 +177,6 @@ void TOrgBase::Rescale(double factor, int ox, int oy) {
 }
 
 void TOrgBase::Paint(Canvas& canvas) {
-    const TOrgChart* chart = Chart();
-    if (chart && (!chart->PaintToScreen || chart->Zooming)) {
-        return;
-    }
     // A failing OnOrgDrawing handler must not unwind through the window
     // system's paint: the box keeps its frame and the failure is reported.
     try {
@@ -337,16 +335,6 @@ void TOrgBase::PaintOnScreen(Canvas& canvas) {
 }
 
 void TOrgBase::PaintContent(Canvas* screen) {
-    TOrgChart* chart = Chart();
-    if (chart && !chart->PaintToScreen) {
-        if (chart->PrintCanvas) {
-            PaintOnPage(*chart, *chart->PrintCanvas);
-        } else {
-            RaiseOrgDrawing();
-            SetHintFromLines();
-        }
-        return;
-    }
     if (!screen) {
         // Outside a paint: everything but the drawing, and a repaint request.
         Invalidate();
@@ -369,13 +357,13 @@ void TOrgBase::PaintContent(Canvas* screen) {
     DrawRule(canvas, look.width, look.height);
 }
 
-void TOrgBase::PaintOnPage(TOrgChart& chart, Canvas& page) {
-    const TPreviewPrinter& printer = chart.PrinterModel();
-    const double rx = printer.PrinterScaleX();
-    const double ry = printer.PrinterScaleY();
+void TOrgBase::PaintOnPage(const PageDrawing& drawing) {
+    Canvas& page = drawing.canvas;
+    const double rx = drawing.scaleX;
+    const double ry = drawing.scaleY;
     const TOrgBoxInfo& frame = dataInfo_->BoxInfo();
-    const int x0 = RoundUpAbove04((Left() - chart.PanelOffsetX()) * rx);
-    const int y0 = RoundUpAbove04((Top() - chart.PanelOffsetY()) * rx);
+    const int x0 = RoundUpAbove04((Left() - drawing.panelOffsetX) * rx);
+    const int y0 = RoundUpAbove04((Top() - drawing.panelOffsetY) * rx);
     const int x1 = x0 + RoundUpAbove04(rx * Width());
     const int y1 = y0 + RoundUpAbove04(ry * Height());
     page.SetBrushColor(frame.FrameColor);
@@ -412,7 +400,7 @@ void TOrgBase::DrawLinesRecorded(Canvas& canvas, const QRect& rect) {
 
 void TOrgBase::DrawLines(Canvas& canvas, const QRect& rect) {
     const TOrgChart* chart = Chart();
-    DrawLinesAt(canvas, rect, chart ? chart->PrinterModel().PrinterScaleY() : 1.0);
+    DrawLinesAt(canvas, rect, chart ? chart->Metrics().printerScaleY : 1.0);
 }
 
 void TOrgBase::DrawLinesAt(Canvas& canvas, const QRect& rect, double ry) {
@@ -466,3 +454,5 @@ void TOrgBase::MouseDoubleClick(const ElementMouse&) {
         handler(this);
     }
 }
+
+} // namespace velorin

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "chart/box_paint_cache.h"
-#include "chart/org_data_info.h"
-#include "chart/org_list.h"
-#include "platform/element.h"
+#include <velorin/chart/box_paint_cache.h>
+#include <velorin/chart/org_data_info.h>
+#include <velorin/chart/org_list.h>
+#include <velorin/chart/page_drawing.h>
+#include <velorin/platform/element.h>
 
 #include <functional>
 #include <memory>
+
+namespace velorin {
 
 class TOrgChart;
 
@@ -57,16 +60,16 @@ public:
     int MeasureLineWidth(const TItemStyle& line, const QString& text = QString()) const;
     int MeasureLineHeight(const TItemStyle& line) const;
 
-    // Painting (screen or print canvas, by the chart's PaintToScreen). Paint
-    // draws nothing while the chart is zooming or rendering pages.
+    // Painting on screen.
     void Paint(Canvas& canvas) override;
     // `screen` is the box's own canvas (box coordinates) during a screen
-    // paint. Null outside one: on screen (the first paint at AssignDataInfo)
-    // everything but the drawing happens (outline colour, OnOrgDrawing, hint)
-    // and a repaint is requested. While the chart renders pages the box draws
-    // into the chart's PrintCanvas in page-canvas printer pixels whatever
-    // `screen` is; page rendering calls PaintContent(nullptr).
+    // paint. Null outside one (the first paint at AssignDataInfo): everything
+    // but the drawing happens (outline colour, OnOrgDrawing, hint) and a
+    // repaint is requested.
     void PaintContent(Canvas* screen);
+    // The box as it goes to paper, in page-grid printer pixels; raises
+    // OnOrgDrawing like a screen paint.
+    void PaintOnPage(const PageDrawing& drawing);
     // The lines at unzoomed size stretched over the box; only rect's left is used.
     void DrawLinesRecorded(Canvas& canvas, const QRect& rect);
     // The lines with fonts scaled to printer pixels, from rect's top-left.
@@ -93,7 +96,6 @@ private:
     static void DrawRule(Canvas& canvas, int w, int h);
     static void DrawTextPicture(Canvas& canvas, int left, const BoxLook& look,
                                 const TOrgItemList& lines);
-    void PaintOnPage(TOrgChart& chart, Canvas& page);
     void DrawLinesAt(Canvas& canvas, const QRect& rect, double ry);
     void RaiseOrgDrawing();
     void SetHintFromLines();
@@ -103,3 +105,5 @@ private:
     std::unique_ptr<TOrgList> children_;
     std::unique_ptr<TOrgBaseDataInfo> dataInfo_;
 };
+
+} // namespace velorin

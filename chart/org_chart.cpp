@@ -1,19 +1,14 @@
-#include "chart/org_chart.h"
+#include <velorin/chart/org_chart.h>
 
-#include "chart/org_base.h"
-#include "chart/registry_geometry.h"
-#include "print/preview_printer.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/registry_geometry.h>
 
-const char* const kNoPrinterPrintMessage = "설정된 프린터가 없으면 출력을 하실수 없습니다!";
-const char* const kNoPrinterPreviewMessage = "설정된 프린터가 없으면 미리보기를 하실수 없습니다!";
+namespace velorin {
 
 TOrgChart::TOrgChart() {
     pageControl_ = std::make_unique<TPageControl>();
     pageControl_->OrgControl = this;
-    Zooming = false;
     ZoomPercent = 100;
-    PaintToScreen = true;
-    printerModel_ = std::make_unique<TPreviewPrinter>();
     pageControl_->SetGridDirect(1, 1);
     pageControl_->SetBeginRowPage(1);
     pageControl_->SetBeginColPage(1);
@@ -35,7 +30,6 @@ TOrgChart::~TOrgChart() {
         strayBoxes_.clear();
     }
     pagePictures_.clear();
-    printerModel_.reset();
     pageControl_.reset();
 }
 
@@ -59,14 +53,12 @@ void TOrgChart::SetMargin(int side, int value) {
 }
 
 void TOrgChart::SetupPageArea() {
-    // The printer list is asked once for the whole operation.
-    const PrinterListHold printers;
     SetMargin(0, 14);
     SetMargin(1, 14);
     SetMargin(2, 14);
     SetMargin(3, 14);
-    const int w = printerModel_->PageWidthPx();
-    const int h = printerModel_->PageHeightPx();
+    const int w = metrics_.pageWidthPx;
+    const int h = metrics_.pageHeightPx;
     const int c = pageControl_->ColPages();
     const int r = pageControl_->RowPages();
     PageAreaLayout a;
@@ -94,14 +86,12 @@ void TOrgChart::SetupPageArea() {
 }
 
 void TOrgChart::RefreshPageOutline() {
-    // The printer list is asked once for the whole operation.
-    const PrinterListHold printers;
     SetupPageArea();
     if (pageControl_->PageOutLine()) {
         outline_.OutlineOriginX = PanelOffsetX();
         outline_.OutlineOriginY = PanelOffsetY();
-        outline_.OutlinePageWidth = printerModel_->PageWidthPx();
-        outline_.OutlinePageHeight = printerModel_->PageHeightPx();
+        outline_.OutlinePageWidth = metrics_.pageWidthPx;
+        outline_.OutlinePageHeight = metrics_.pageHeightPx;
         outline_.OutlineColumns = pageControl_->ColPages();
         outline_.OutlineRows = pageControl_->RowPages();
         outline_.ShowOutline = true;
@@ -114,11 +104,11 @@ void TOrgChart::RefreshPageOutline() {
 }
 
 int TOrgChart::ChartOriginX() const {
-    return printerModel_->PageWidthPx() * (pageControl_->BeginColPage() - 1) + LeftMargin + 3001;
+    return metrics_.pageWidthPx * (pageControl_->BeginColPage() - 1) + LeftMargin + 3001;
 }
 
 int TOrgChart::ChartOriginY() const {
-    return printerModel_->PageHeightPx() * (pageControl_->BeginRowPage() - 1) + TopMargin + 3001;
+    return metrics_.pageHeightPx * (pageControl_->BeginRowPage() - 1) + TopMargin + 3001;
 }
 
 void TOrgChart::ParentAncestors(TOrgBase* box, TOrgList& list) const {
@@ -139,3 +129,5 @@ void TOrgChart::ShowBusy(bool visible, int z) {
         view_->BusyChanged();
     }
 }
+
+} // namespace velorin

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "chart/org_label.h"
-#include "chart/org_line_group.h"
-#include "chart/org_list.h"
-#include "chart/page_control.h"
-#include "platform/canvas.h"
-#include "platform/display_list.h"
-#include "platform/element_layer.h"
-#include "print/preview_printer.h"
+#include <velorin/chart/org_label.h>
+#include <velorin/chart/org_line_group.h>
+#include <velorin/chart/org_list.h>
+#include <velorin/chart/page_control.h>
+#include <velorin/chart/page_metrics.h>
+#include <velorin/platform/canvas.h>
+#include <velorin/platform/display_list.h>
+#include <velorin/platform/element_layer.h>
 
 #include <QPoint>
 #include <QRect>
@@ -17,6 +17,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+namespace velorin {
 
 class RegistryGeometry;
 class TDataControl;
@@ -79,12 +81,13 @@ struct ChartExtremes {
     TOrgBase* Bottommost = nullptr;
 };
 
-// The chart itself, free of widgets: it owns everything of a chart (page
-// settings, printer model, box registry, connector groups, free labels, page
+// The chart itself, free of widgets and printers: it owns everything of a
+// chart (page settings, box registry, connector groups, free labels, page
 // pictures) and is the layer that carries every box, segment and label in
-// panel coordinates. The chart control widget shows it and forwards the
-// operations to it, so a chart can be built, laid out, zoomed and rendered
-// with no window at all.
+// panel coordinates. It lays out against the page metrics it is given, which
+// the printer model supplies before each operation. The chart control widget
+// shows it and forwards the operations to it, so a chart can be built, laid
+// out, zoomed and rendered with no window and no printer at all.
 class TOrgChart : public ElementLayer {
 public:
     TOrgChart();
@@ -101,16 +104,14 @@ public:
     TOrgClick OnOrgClick;
     TOrgDblClick OnOrgDblClick;
 
-    // Paint modes.
-    bool PaintToScreen = true;
-    bool Zooming = false;
-    Canvas* PrintCanvas = nullptr; // valid only while RenderPages runs
+    // The paper and resolutions every later operation lays out against;
+    // the no-printer metrics until set.
+    void SetPageMetrics(const PageMetrics& metrics) { metrics_ = metrics; }
+    const PageMetrics& Metrics() const { return metrics_; }
 
     int ZoomPercent = 100;
     double ZoomScale = 0.0;
 
-    TPreviewPrinter& PrinterModel() { return *printerModel_; }
-    const TPreviewPrinter& PrinterModel() const { return *printerModel_; }
     TOrgList& Boxes() { return *boxes_; }
     const TOrgList& Boxes() const { return *boxes_; }
     TOrgLineGroupList& LineGroups() { return *lineGroups_; }
@@ -179,18 +180,16 @@ public:
     ChartExtremes FindExtremes() const;
     void ArrangePages();
 
-    // Page rendering and printing. RenderPages replaces PagePictures (one
-    // picture per page of the grid, printer pixels) and empties the printer
-    // model's page store, which referred to the old pictures; FillPageStore
-    // refills it. PrintChart shows the no-printer message and returns false
-    // when no printer is installed.
+    // Page rendering. RenderPages replaces PagePictures (one picture per page
+    // of the grid, printer pixels); whatever referred to the old pictures
+    // (a page store) must be refilled. PagesReplaced runs first, while the
+    // old pictures still exist.
+    std::function<void()> PagesReplaced;
     void RenderPages();
     // The whole page grid drawn at once: one picture of ColPages x RowPages
     // printer pages (printer pixels, origin at the first page's corner), the
     // drawing RenderPages cuts into the page pictures.
     DisplayList RenderPageGrid();
-    void FillPageStore();
-    bool PrintChart();
 
 private:
     void AdoptStrayBoxes(const std::vector<TOrgBase*>& made);
@@ -198,14 +197,13 @@ private:
     ChartView* view_ = nullptr;
     std::unique_ptr<TOrgTextsInfo> textsInfo_;
     std::unique_ptr<TPageControl> pageControl_;
-    std::unique_ptr<TPreviewPrinter> printerModel_;
+    PageMetrics metrics_;
     std::unique_ptr<TOrgList> boxes_;
     std::unique_ptr<TOrgLineGroupList> lineGroups_;
     std::vector<PagePicture> pagePictures_;
     std::vector<std::unique_ptr<TOrgBase>> strayBoxes_;
     // The grid origin held for the length of one build: the page metrics
-    // behind it come from the printer, which cannot change while a build
-    // runs, and asking the printer for every box would dominate the build.
+    // behind it cannot change while a build runs.
     bool originHeld_ = false;
     QPoint heldOrigin_;
     // The registry's packed geometry while a build pushes boxes aside.
@@ -216,6 +214,4 @@ private:
     bool busyInFront_ = false;
 };
 
-// Messages the chart shows.
-extern const char* const kNoPrinterPrintMessage;
-extern const char* const kNoPrinterPreviewMessage;
+} // namespace velorin

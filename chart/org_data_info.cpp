@@ -1,6 +1,8 @@
-#include "chart/org_data_info.h"
+#include <velorin/chart/org_data_info.h>
 
 #include <stdexcept>
+
+namespace velorin {
 
 void TOrgItemList::SyncTemplate(const TOrgContentInfo& content) {
     Font.Assign(content.Font);
@@ -94,3 +96,5 @@ void CopyDataInfo(const TOrgBaseDataInfo& source, TOrgBaseDataInfo& destination)
     destination.ContentInfo().CopyFrom(source.ContentInfo());
     destination.BoxInfo().CopyFrom(source.BoxInfo());
 }
+
+} // namespace velorin

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "platform/color.h"
-#include "platform/font_value.h"
+#include <velorin/platform/color.h>
+#include <velorin/platform/font_value.h>
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+namespace velorin {
 
 // The description of one box: its code, whether it is a side box, the text
 // lines with their fonts and alignment, the size limits and the frame.
@@ -113,3 +115,5 @@ private:
 
 // Makes `destination` equal to `source`: code, side flag, content, frame.
 void CopyDataInfo(const TOrgBaseDataInfo& source, TOrgBaseDataInfo& destination);
+
+} // namespace velorin

@@ -1,11 +1,13 @@
-#include "chart/org_label.h"
+#include <velorin/chart/org_label.h>
 
-#include "chart/org_chart.h"
-#include "chart/rounding.h"
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/rounding.h>
 
 #include <QStringList>
 
 #include <algorithm>
+
+namespace velorin {
 
 namespace {
 
@@ -104,14 +106,10 @@ void TOrgLabel::Rescale(double factor, int ox, int oy) {
 
 int TOrgLabel::ScaleByZoom(int n) const {
     const TOrgChart* chart = Chart();
-    return ::ScaleByZoom(chart ? chart->ZoomPercent : 100, n);
+    return velorin::ScaleByZoom(chart ? chart->ZoomPercent : 100, n);
 }
 
 void TOrgLabel::Paint(Canvas& canvas) {
-    const TOrgChart* chart = Chart();
-    if (chart && (!chart->PaintToScreen || chart->Zooming)) {
-        return;
-    }
     if (!transparentText_) {
         canvas.SetBrushColor(color_);
         canvas.FillRect(0, 0, Width(), Height());
@@ -120,13 +118,6 @@ void TOrgLabel::Paint(Canvas& canvas) {
 }
 
 void TOrgLabel::DrawCaption(Canvas* screen) {
-    TOrgChart* chart = Chart();
-    if (chart && !chart->PaintToScreen) {
-        if (chart->PrintCanvas) {
-            DrawOnPage(*chart, *chart->PrintCanvas);
-        }
-        return;
-    }
     // A positive height: the whole character cell. Changing it re-sizes the label.
     const int cell = ScaleByZoom(BaseHeight);
     if (font_.Height() != cell) {
@@ -141,12 +132,13 @@ void TOrgLabel::DrawCaption(Canvas* screen) {
     screen->DrawText(0, 0, Width(), Height(), caption_, FormatOfAlignment(alignment_));
 }
 
-void TOrgLabel::DrawOnPage(TOrgChart& chart, Canvas& page) {
-    const double rx = chart.PrinterModel().PrinterScaleX();
+void TOrgLabel::DrawOnPage(const PageDrawing& drawing) {
+    Canvas& page = drawing.canvas;
+    const double rx = drawing.scaleX;
     const FontValue previousFont(page.Font());
     const bool previousTransparent = page.TransparentText();
-    const int x0 = RoundUpAbove04((Left() - chart.PanelOffsetX()) * rx);
-    const int y0 = RoundUpAbove04((Top() - chart.PanelOffsetY()) * rx);
+    const int x0 = RoundUpAbove04((Left() - drawing.panelOffsetX) * rx);
+    const int y0 = RoundUpAbove04((Top() - drawing.panelOffsetY) * rx);
     const int x1 = x0 + RoundUpAbove04(rx * Width());
     const int y1 = y0 + RoundUpAbove04(rx * Height());
     // Without transparency the caption's background is the canvas's current
@@ -191,3 +183,5 @@ void TOrgTextsInfo::CopyTexts(TOrgTextsInfo& destination) const {
         copy->SetColor(source.Color());
     }
 }
+
+} // namespace velorin

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "platform/element.h"
+#include <velorin/chart/page_drawing.h>
+#include <velorin/platform/element.h>
 
 #include <QString>
 
 #include <memory>
 #include <vector>
+
+namespace velorin {
 
 class TOrgChart;
 
@@ -42,18 +45,18 @@ public:
     int ScaleByZoom(int n) const;
 
     void Paint(Canvas& canvas) override;
-    // On screen: sets the font's cell height to ScaleByZoom(BaseHeight) (which
-    // re-sizes the label) and draws the caption on `screen` when given (label
-    // coordinates). While the chart renders pages: draws into the chart's
-    // PrintCanvas in page-canvas printer pixels, whatever `screen` is.
+    // Sets the font's cell height to ScaleByZoom(BaseHeight) (which re-sizes
+    // the label) and draws the caption on `screen` when given (label
+    // coordinates).
     void DrawCaption(Canvas* screen);
+    // The label as it goes to paper, in page-grid printer pixels.
+    void DrawOnPage(const PageDrawing& drawing);
 
     // The chart the label lies on; null before it is placed.
     TOrgChart* Chart() const;
 
 private:
     void AutoSize();
-    void DrawOnPage(TOrgChart& chart, Canvas& page);
 
     QString caption_;
     FontValue font_;
@@ -82,3 +85,5 @@ public:
 private:
     std::vector<std::unique_ptr<TOrgLabel>> labels_;
 };
+
+} // namespace velorin

@@ -1,8 +1,10 @@
-#include "chart/org_line.h"
+#include <velorin/chart/org_line.h>
 
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/rounding.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/rounding.h>
+
+namespace velorin {
 
 namespace {
 
@@ -49,23 +51,12 @@ TOrgChart* TOrgLine::Chart() const {
 }
 
 void TOrgLine::Paint(Canvas& canvas) {
-    const TOrgChart* chart = Chart();
-    if (chart && (!chart->PaintToScreen || chart->Zooming)) {
-        return;
-    }
     DrawSegment(&canvas);
 }
 
 void TOrgLine::DrawSegment(Canvas* screen) {
-    TOrgChart* chart = Chart();
-    if (!chart || chart->PaintToScreen) {
-        if (screen) {
-            DrawOnScreen(*screen);
-        }
-        return;
-    }
-    if (chart->PrintCanvas) {
-        DrawOnPage(*chart, *chart->PrintCanvas);
+    if (screen) {
+        DrawOnScreen(*screen);
     }
 }
 
@@ -86,8 +77,8 @@ void TOrgLine::DrawOnScreen(Canvas& canvas) {
     }
     const TOrgChart* chart = Chart();
     const int zoom = chart ? chart->ZoomPercent : 100;
-    const int hw = EndBox ? EndBox->ScaleByZoom(a) : ::ScaleByZoom(zoom, a);
-    const int e = EndBox ? EndBox->ScaleByZoom(1) : ::ScaleByZoom(zoom, 1);
+    const int hw = EndBox ? EndBox->ScaleByZoom(a) : velorin::ScaleByZoom(zoom, a);
+    const int e = EndBox ? EndBox->ScaleByZoom(1) : velorin::ScaleByZoom(zoom, 1);
     const int x0 = (w - p) / 2;
     canvas.Polygon(
         QPolygon({QPoint(x0, h - e), QPoint(x0 - hw, h - hw - e), QPoint(x0 + hw, h - hw - e)}));
@@ -97,11 +88,12 @@ void TOrgLine::DrawOnScreen(Canvas& canvas) {
 // Both position coordinates scale by the horizontal ratio; only a vertical
 // segment's length and its head scale by the vertical one. The page canvas
 // keeps whatever pen and brush page rendering left on it.
-void TOrgLine::DrawOnPage(TOrgChart& chart, Canvas& page) {
-    const double rx = chart.PrinterModel().PrinterScaleX();
-    const double ry = chart.PrinterModel().PrinterScaleY();
-    const int ox = chart.PanelOffsetX();
-    const int oy = chart.PanelOffsetY();
+void TOrgLine::DrawOnPage(const PageDrawing& drawing) {
+    Canvas& page = drawing.canvas;
+    const double rx = drawing.scaleX;
+    const double ry = drawing.scaleY;
+    const int ox = drawing.panelOffsetX;
+    const int oy = drawing.panelOffsetY;
     const QRect r = PaintRect();
     switch (Direction()) {
     case drLeftRight: {
@@ -149,3 +141,5 @@ void TOrgLine::DrawOnPage(TOrgChart& chart, Canvas& page) {
         break;
     }
 }
+
+} // namespace velorin

@@ -1,9 +1,12 @@
 #pragma once
 
-#include "chart/line.h"
+#include <velorin/chart/line.h>
+#include <velorin/chart/page_drawing.h>
 
 #include <QRect>
 #include <QString>
+
+namespace velorin {
 
 class TOrgBase;
 class TOrgChart;
@@ -33,11 +36,11 @@ public:
 
     void SaveBase();
 
-    // Draws on screen (on `screen`, in the coordinates of PaintRect()) while
-    // the chart's PaintToScreen is true, otherwise into the chart's
-    // PrintCanvas in page-canvas printer pixels. A segment off any chart
-    // draws on screen.
+    // Draws on screen, on `screen` in the coordinates of PaintRect(); nothing
+    // without one.
     void DrawSegment(Canvas* screen);
+    // The segment as it goes to paper, in page-grid printer pixels.
+    void DrawOnPage(const PageDrawing& drawing);
     void Paint(Canvas& canvas) override;
 
     // The segment's rectangle with negative extents turned round (panel pixels).
@@ -48,7 +51,8 @@ public:
 
 private:
     void DrawOnScreen(Canvas& canvas);
-    void DrawOnPage(TOrgChart& chart, Canvas& page);
 };
 
 constexpr int kDropTag = 1000;
+
+} // namespace velorin

@@ -1,16 +1,17 @@
-#include "chart/org_line_group.h"
+#include <velorin/chart/org_line_group.h>
 
-#include "chart/bar_reach.h"
-
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
-#include "chart/rounding.h"
+#include <velorin/chart/bar_reach.h>
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/chart/rounding.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>
+
+namespace velorin {
 
 namespace {
 
@@ -435,3 +436,5 @@ void WidenBarToItsVerticals(TOrgLineGroup& group) {
         }
     }
 }
+
+} // namespace velorin

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "chart/org_list.h"
+#include <velorin/chart/org_list.h>
 
 #include <QString>
 
 #include <memory>
 #include <utility>
 #include <vector>
+
+namespace velorin {
 
 class TOrgBase;
 class TOrgLine;
@@ -85,3 +87,5 @@ public:
 private:
     std::vector<std::unique_ptr<TOrgLineGroup>> groups_;
 };
+
+} // namespace velorin

@@ -1,11 +1,13 @@
-#include "chart/org_list.h"
+#include <velorin/chart/org_list.h>
 
-#include "chart/org_base.h"
+#include <velorin/chart/org_base.h>
 
 #include <QCollator>
 #include <QLocale>
 
 #include <algorithm>
+
+namespace velorin {
 
 namespace {
 
@@ -80,3 +82,5 @@ void TOrgList::FreeAll() {
     }
     main_.clear();
 }
+
+} // namespace velorin

@@ -6,6 +6,9 @@
 #include <vector>
 
 class QCollator;
+
+namespace velorin {
+
 class TOrgBase;
 
 // Two code-keyed lists of boxes: ordinary boxes in the main list, side boxes
@@ -51,3 +54,5 @@ private:
 int CompareCodes(const QString& a, const QString& b);
 // The collator behind CompareCodes.
 const QCollator& CodeCollator();
+
+} // namespace velorin

@@ -1,8 +1,10 @@
-#include "chart/org_record.h"
+#include <velorin/chart/org_record.h>
 
 #include <QLocale>
 
 #include <cmath>
+
+namespace velorin {
 
 namespace {
 
@@ -77,3 +79,5 @@ QString TrimCode(const QString& code) {
     }
     return code.mid(begin, end - begin);
 }
+
+} // namespace velorin

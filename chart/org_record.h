@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace velorin {
+
 class TOrgBase;
 class TOrgBaseDataInfo;
 
@@ -33,3 +35,5 @@ QString CodeKeyText(const QString& code);
 bool ParseLevelKey(const QString& key, double& level);
 // A parent code without leading and trailing blanks and control characters.
 QString TrimCode(const QString& code);
+
+} // namespace velorin

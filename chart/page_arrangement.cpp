@@ -1,7 +1,8 @@
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
-#include "print/preview_printer.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
+
+namespace velorin {
 
 namespace {
 
@@ -57,15 +58,13 @@ ChartExtremes TOrgChart::FindExtremes() const {
 }
 
 void TOrgChart::ArrangePages() {
-    // The printer list is asked once for the whole operation.
-    const PrinterListHold printers;
     // An empty chart gives no extent to fit the pages to; leave everything as it is.
     if (Boxes().MainCount() == 0) {
         return;
     }
     ShowBusy(true);
-    const int w = PrinterModel().PageWidthPx();
-    const int h = PrinterModel().PageHeightPx();
+    const int w = metrics_.pageWidthPx;
+    const int h = metrics_.pageHeightPx;
     const ChartExtremes x = FindExtremes();
 
     const int sx = x.Rightmost->Left() + x.Rightmost->Width() - x.Leftmost->Left();
@@ -102,3 +101,5 @@ void TOrgChart::ArrangePages() {
     }
     ShowBusy(false);
 }
+
+} // namespace velorin

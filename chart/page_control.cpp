@@ -1,6 +1,8 @@
-#include "chart/page_control.h"
+#include <velorin/chart/page_control.h>
 
-#include "chart/org_chart.h"
+#include <velorin/chart/org_chart.h>
+
+namespace velorin {
 
 void TPageControl::SetRowPages(int n) {
     rowPages_ = n;
@@ -38,3 +40,5 @@ void TPageControl::Assign(const TPageControl& source) {
     beginColPage_ = source.beginColPage_;
     pageOutLine_ = source.pageOutLine_;
 }
+
+} // namespace velorin

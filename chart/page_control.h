@@ -1,6 +1,8 @@
 #pragma once
 
-#include "platform/color.h"
+#include <velorin/platform/color.h>
+
+namespace velorin {
 
 class TOrgChart;
 
@@ -48,3 +50,5 @@ private:
     bool pageOutLine_ = false;
     TColor backgroundColor_ = clWhite;
 };
+
+} // namespace velorin

@@ -1,29 +1,29 @@
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_label.h"
-#include "chart/org_line.h"
-#include "platform/message_seam.h"
-#include "print/preview_printer.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_label.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/chart/page_drawing.h>
 
-#include <QPrinter>
+namespace velorin {
 
 namespace {
 
 constexpr TColor kPageOutlineColor = PackRgb(167, 167, 167);
 
-// Restores the screen paint mode when rendering ends, also by an exception.
-class PrintModeScope {
+// Keeps views from painting the elements while they are drawn for paper,
+// and lets them paint again however rendering ends.
+class PaintHold {
 public:
-    explicit PrintModeScope(TOrgChart& chart) : chart_(chart) { chart_.PaintToScreen = false; }
-    ~PrintModeScope() {
-        chart_.PrintCanvas = nullptr;
-        chart_.PaintToScreen = true;
+    explicit PaintHold(TOrgChart& chart) : chart_(chart), was_(chart.PaintingHeld()) {
+        chart_.SetPaintingHeld(true);
     }
-    PrintModeScope(const PrintModeScope&) = delete;
-    PrintModeScope& operator=(const PrintModeScope&) = delete;
+    ~PaintHold() { chart_.SetPaintingHeld(was_); }
+    PaintHold(const PaintHold&) = delete;
+    PaintHold& operator=(const PaintHold&) = delete;
 
 private:
     TOrgChart& chart_;
+    bool was_;
 };
 
 // Gives the canvas font the printer's resolution, so that point sizes give
@@ -62,14 +62,14 @@ void DrawPageOutlines(Canvas& canvas, int pageWidth, int pageHeight, int columns
 } // namespace
 
 void TOrgChart::RenderPages() {
-    // The page store refers to the pictures about to be freed; it must not
+    // A page store refers to the pictures about to be freed; it must not
     // keep pointing at them until it is filled again.
-    printerModel_->ClearPages();
+    if (PagesReplaced) {
+        PagesReplaced();
+    }
     pagePictures_.clear();
 
-    // The printer list is asked once for the whole operation.
-    const PrinterListHold printers;
-    const QSize page(printerModel_->PrinterPageWidth(), printerModel_->PrinterPageHeight());
+    const QSize page(metrics_.printerPageWidth, metrics_.printerPageHeight);
     // Each page keeps only the drawing that reaches it, moved to its own
     // origin; the pages share the grid's recorded commands.
     std::vector<DisplayList> pages =
@@ -84,16 +84,13 @@ void TOrgChart::RenderPages() {
 }
 
 DisplayList TOrgChart::RenderPageGrid() {
-    const PrintModeScope printMode(*this);
-    // Every element asks the printer model for its scales while it draws.
-    const PrinterListHold printers;
+    const PaintHold held(*this);
 
-    const int pageWidth = printerModel_->PrinterPageWidth();
-    const int pageHeight = printerModel_->PrinterPageHeight();
+    const int pageWidth = metrics_.printerPageWidth;
+    const int pageHeight = metrics_.printerPageHeight;
     const int columns = pageControl_->ColPages();
     const int rows = pageControl_->RowPages();
-    const QPrinter* printer = printerModel_->PrinterHandle();
-    const int printerDpiY = printer ? printer->logicalDpiY() : printerModel_->PrinterDpiY();
+    const int printerDpiY = metrics_.fontDpiY;
 
     DisplayList grid(QSize(pageWidth * columns, pageHeight * rows));
     {
@@ -102,7 +99,8 @@ DisplayList TOrgChart::RenderPageGrid() {
         const int panelFontPoints = FontValue().Size();
         ApplyPrinterResolution(state.font, printerDpiY, panelFontPoints);
         Canvas canvas(grid, state);
-        PrintCanvas = &canvas;
+        const PageDrawing page{canvas, metrics_.printerScaleX, metrics_.printerScaleY,
+                               PanelOffsetX(), PanelOffsetY()};
 
         canvas.SetBrushColor(pageControl_->BackgroundColor());
         canvas.FillRect(0, 0, pageWidth * columns, pageHeight * rows);
@@ -113,48 +111,29 @@ DisplayList TOrgChart::RenderPageGrid() {
             if (!box->Visible()) {
                 continue;
             }
-            box->PaintContent(nullptr);
+            box->PaintOnPage(page);
             const TOrgList& children = box->Children();
             for (int j = 0; j < children.SideCount(); ++j) {
                 TOrgBase* side = children.SideItem(j);
                 if (side->Visible()) {
-                    side->PaintContent(nullptr);
+                    side->PaintOnPage(page);
                 }
             }
         }
         for (int g = 0; g < lineGroups_->GroupCount(); ++g) {
             const TOrgLineGroup* group = lineGroups_->GroupAt(g);
             for (int l = 0; l < group->LineCount(); ++l) {
-                group->LineAt(l)->DrawSegment(nullptr);
+                group->LineAt(l)->DrawOnPage(page);
             }
         }
         for (int t = 0; t < textsInfo_->TextCount(); ++t) {
-            textsInfo_->TextAt(t)->DrawCaption(nullptr);
+            textsInfo_->TextAt(t)->DrawOnPage(page);
         }
         if (pageControl_->PageOutLine()) {
             DrawPageOutlines(canvas, pageWidth, pageHeight, columns, rows);
         }
-        PrintCanvas = nullptr;
     }
     return grid;
 }
 
-void TOrgChart::FillPageStore() {
-    printerModel_->ClearPages();
-    for (const PagePicture& page : pagePictures_) {
-        printerModel_->AddPage(page.second.get());
-    }
-}
-
-bool TOrgChart::PrintChart() {
-    // The printer list is asked once for the whole operation.
-    const PrinterListHold printers;
-    if (!TPreviewPrinter::PrinterInstalled()) {
-        messages::Show(messages::Kind::Information, QString::fromUtf8(kNoPrinterPrintMessage));
-        return false;
-    }
-    RenderPages();
-    FillPageStore();
-    printerModel_->PrintAll();
-    return true;
-}
+} // namespace velorin

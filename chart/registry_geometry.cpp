@@ -1,11 +1,13 @@
-#include "chart/registry_geometry.h"
+#include <velorin/chart/registry_geometry.h>
 
-#include "chart/org_base.h"
-#include "chart/org_list.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_list.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+
+namespace velorin {
 
 namespace {
 
@@ -174,3 +176,5 @@ void RegistryGeometry::FlushBox(const TOrgBase* box) {
         boxes_[static_cast<size_t>(it->second)]->SetLeft(lefts_.Left(it->second));
     }
 }
+
+} // namespace velorin

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "chart/code_ranks.h"
-#include "chart/ordered_lefts.h"
+#include <velorin/chart/code_ranks.h>
+#include <velorin/chart/ordered_lefts.h>
 
 #include <QHash>
 #include <QString>
 
 #include <unordered_map>
 #include <vector>
+
+namespace velorin {
 
 class TOrgBase;
 class TOrgList;
@@ -79,3 +81,5 @@ private:
     CodeRanks ranks_;
     QHash<QString, int> exactIds_;
 };
+
+} // namespace velorin

@@ -1,6 +1,8 @@
-#include "chart/rounding.h"
+#include <velorin/chart/rounding.h>
 
 #include <cmath>
+
+namespace velorin {
 
 static_assert(sizeof(long double) > sizeof(double),
               "the rounding rules need the 64-bit significand of the extended format");
@@ -32,3 +34,5 @@ int ScaleByZoom(int zoomPercent, int n) {
 int RoundHalfEven(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
+
+} // namespace velorin

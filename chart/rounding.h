@@ -1,5 +1,7 @@
 #pragma once
 
+namespace velorin {
+
 // The rounding rules of the chart's integer geometry.
 
 // A scaled coordinate to an integer: the integer part (truncated toward zero)
@@ -18,3 +20,5 @@ int TruncExtended(double factor, int n);
 
 // Round to nearest, an exact half to the even neighbour.
 int RoundHalfEven(double value);
+
+} // namespace velorin

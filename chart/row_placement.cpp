@@ -1,9 +1,11 @@
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/registry_geometry.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/registry_geometry.h>
 
 #include <algorithm>
 #include <memory>
+
+namespace velorin {
 
 namespace {
 
@@ -89,3 +91,5 @@ RowPlacement TOrgChart::PlaceChildrenRow(TOrgBase* parent, TOrgList& children) {
     }
     return row;
 }
+
+} // namespace velorin

@@ -1,10 +1,12 @@
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+
+namespace velorin {
 
 namespace {
 
@@ -136,3 +138,5 @@ int TOrgChart::PlaceSideColumn(TOrgBase* parent, TOrgList& children) {
     }
     return top;
 }
+
+} // namespace velorin

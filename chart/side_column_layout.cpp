@@ -1,8 +1,8 @@
-#include "chart/side_column_layout.h"
+#include <velorin/chart/side_column_layout.h>
 
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+namespace velorin {
 
 namespace {
 
@@ -240,3 +242,5 @@ void TOrgChart::PlaceSideColumns() {
         }
     }
 }
+
+} // namespace velorin

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace velorin {
+
 class TOrgChart;
 
 // Places the side column of every registered box that has side boxes, in
@@ -23,3 +25,5 @@ public:
 private:
     TOrgChart& chart_;
 };
+
+} // namespace velorin

@@ -1,10 +1,12 @@
-#include "chart/text_measure_cache.h"
+#include <velorin/chart/text_measure_cache.h>
 
 #include <QFontMetrics>
 #include <QHash>
 
 #include <deque>
 #include <memory>
+
+namespace velorin {
 
 namespace {
 
@@ -95,3 +97,5 @@ void TextMeasureCache::Clear() {
     TheStore().fonts.clear();
     TheStore().last = nullptr;
 }
+
+} // namespace velorin

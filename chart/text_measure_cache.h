@@ -1,8 +1,10 @@
 #pragma once
 
-#include "platform/font_value.h"
+#include <velorin/platform/font_value.h>
 
 #include <QString>
+
+namespace velorin {
 
 // Text widths and heights of canvas fonts, remembered per font and text, so
 // that sizing thousands of boxes measures each distinct text once. The values
@@ -15,3 +17,5 @@ public:
     // Forgets everything (for example after the font set of the system changed).
     static void Clear();
 };
+
+} // namespace velorin

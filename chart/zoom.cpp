@@ -1,9 +1,10 @@
-#include "chart/bar_reach.h"
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
-#include "chart/rounding.h"
-#include "print/preview_printer.h"
+#include <velorin/chart/bar_reach.h>
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/chart/rounding.h>
+
+namespace velorin {
 
 namespace {
 
@@ -12,12 +13,12 @@ namespace {
 class ZoomingScope {
 public:
     explicit ZoomingScope(TOrgChart& chart) : chart_(chart) {
-        chart_.Zooming = true;
+        chart_.SetPaintingHeld(true);
         chart_.SetUpdatesSuspended(true);
     }
     ~ZoomingScope() {
         chart_.SetUpdatesSuspended(false);
-        chart_.Zooming = false;
+        chart_.SetPaintingHeld(false);
         chart_.ShowBusy(false);
         if (ChartView* view = chart_.View()) {
             view->RepaintPagePanel();
@@ -66,8 +67,6 @@ void RescaleSegment(TOrgLine& line, double factor, int ox, int oy) {
 } // namespace
 
 void TOrgChart::SetZoom(int percent) {
-    // The printer list is asked once for the whole operation.
-    const PrinterListHold printers;
     const DeferredIndex deferred(*this);
     ShowBusy(true, +1);
     ZoomPercent = percent;
@@ -83,8 +82,7 @@ void TOrgChart::SetZoom(int percent) {
         }
     }
     const double f = ZoomScale;
-    // The grid origin depends on the page size, which is asked of the
-    // printer: once for the whole chart.
+    // The grid origin depends on the page size: taken once for the whole chart.
     const int ox = ChartOriginX();
     const int oy = ChartOriginY();
     for (int i = 0; i < boxes_->MainCount(); ++i) {
@@ -109,3 +107,5 @@ void TOrgChart::SetZoom(int percent) {
         WidenBarToItsVerticals(*lineGroups_->GroupAt(g));
     }
 }
+
+} // namespace velorin

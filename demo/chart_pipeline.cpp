@@ -1,13 +1,18 @@
 #include "demo/chart_pipeline.h"
 
-#include "chart/layout_dump.h"
-#include "chart/org_chart.h"
-#include "chart/page_control.h"
-#include "print/pdf_export.h"
+#include <velorin/chart/layout_dump.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/page_control.h>
+#include <velorin/print/chart_printing.h>
+#include <velorin/print/pdf_export.h>
+#include <velorin/widgets/message_seam.h>
+#include <velorin/widgets/org_control.h>
 
 #include <QIODevice>
 
 #include <cstdio>
+
+namespace velorin {
 
 void ApplyDemoPageSettings(TPageControl& pages) {
     pages.SetRowPages(2);
@@ -17,8 +22,8 @@ void ApplyDemoPageSettings(TPageControl& pages) {
     pages.SetBackgroundColor(clWhite);
 }
 
-ChartPipeline::ChartPipeline(OrgSource& source, TOrgChart& chart)
-    : source_(source), chart_(chart) {}
+ChartPipeline::ChartPipeline(OrgSource& source, TOrgChart& chart, TPreviewPrinter& printer)
+    : source_(source), chart_(chart), printer_(printer) {}
 
 void ChartPipeline::Open() {
     source_.Open();
@@ -31,6 +36,8 @@ void ChartPipeline::Load(int levelLimit, LoadOutcome& outcome) {
         }
         std::fflush(stderr);
     };
+    // The page grid follows the printer's paper, read once for the build.
+    ApplyPrinterMetrics(chart_, printer_);
     try {
         source_.Load(chart_, levelLimit, outcome);
     } catch (...) {
@@ -41,6 +48,7 @@ void ChartPipeline::Load(int levelLimit, LoadOutcome& outcome) {
 }
 
 void ChartPipeline::Zoom(int percent) {
+    ApplyPrinterMetrics(chart_, printer_);
     chart_.SetZoom(percent);
     chart_.ArrangePages();
 }
@@ -55,9 +63,16 @@ bool ChartPipeline::WriteLayout(QIODevice& device, QString* error) {
 }
 
 bool ChartPipeline::WritePdf(QIODevice& device, QString* error) {
+    ApplyPrinterMetrics(chart_, printer_);
     return SavePagesAsPdf(chart_, device, error);
 }
 
 bool ChartPipeline::Print() {
-    return chart_.PrintChart();
+    if (PrintChart(chart_, printer_) == PrintOutcome::NoPrinter) {
+        messages::Show(messages::Kind::Information, QString::fromUtf8(kNoPrinterPrintMessage));
+        return false;
+    }
+    return true;
 }
+
+} // namespace velorin

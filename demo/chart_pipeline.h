@@ -5,8 +5,12 @@
 #include <QString>
 
 class QIODevice;
+
+namespace velorin {
+
 class TOrgChart;
 class TPageControl;
+class TPreviewPrinter;
 
 // The page settings the demo starts with: 2 rows of 4 pages, the chart
 // beginning in the second column, outlines shown, a white background.
@@ -15,14 +19,16 @@ void ApplyDemoPageSettings(TPageControl& pages);
 // The steps from the organisation tables to a finished chart and its
 // outputs, the same for the window and for runs without one: open the
 // tables, load (with a level limit), zoom, then write the layout or the
-// pages, or print them. The chart and the source are not owned; the chart
-// may be one a window shows.
+// pages, or print them. The chart, the printer model whose page metrics it
+// lays out against and the source are not owned; the chart and the printer
+// model may be those of a window's chart control.
 class ChartPipeline {
 public:
-    ChartPipeline(OrgSource& source, TOrgChart& chart);
+    ChartPipeline(OrgSource& source, TOrgChart& chart, TPreviewPrinter& printer);
 
     OrgSource& Source() { return source_; }
     TOrgChart& Chart() { return chart_; }
+    TPreviewPrinter& Printer() { return printer_; }
 
     // Opens the tables. Throws DataError.
     void Open();
@@ -38,10 +44,13 @@ public:
     bool WriteLayout(QIODevice& device, QString* error);
     bool WritePdf(QIODevice& device, QString* error);
     // Prints every page as one job; false when nothing was printed (no
-    // printer: the chart says so).
+    // printer: the no-printer message says so).
     bool Print();
 
 private:
     OrgSource& source_;
     TOrgChart& chart_;
+    TPreviewPrinter& printer_;
 };
+
+} // namespace velorin

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace velorin {
+
 namespace {
 
 const char* const kUsage =
@@ -197,3 +199,5 @@ ParsedCommandLine ParseCommandLine(const std::vector<QByteArray>& arguments) {
     parsed.options = std::move(options);
     return parsed;
 }
+
+} // namespace velorin

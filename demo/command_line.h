@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace velorin {
+
 // What the demo's command line asks for, parsed but not yet run. File names
 // are kept as the bytes the shell passed: a name that is not valid UTF-8
 // still names the same file when it is opened.
@@ -46,3 +48,5 @@ const std::vector<int>& ZoomChoices();
 // A file name for messages: the bytes read as UTF-8, with anything that is
 // not UTF-8 shown as the replacement character.
 QString DisplayName(const QByteArray& fileName);
+
+} // namespace velorin

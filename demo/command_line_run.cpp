@@ -1,19 +1,19 @@
 #include "demo/command_line_run.h"
 
-#include "chart/org_chart.h"
 #include "demo/chart_pipeline.h"
 #include "demo/data_error.h"
 #include "demo/org_source.h"
 #include "demo/output_file.h"
 #include "demo/sample_database.h"
 #include "demo/velorin_demo_fm.h"
+#include <velorin/chart/org_chart.h>
+#include <velorin/print/preview_printer.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QTimer>
 
 #include <climits>
@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace velorin {
 
 namespace {
 
@@ -148,7 +150,7 @@ int CommandLineRun::Execute(bool keepWindow) {
     }
 
     if (!options_.printer.isEmpty() &&
-        !QPrinterInfo::availablePrinterNames().contains(options_.printer)) {
+        !TPreviewPrinter::PrinterNames().contains(options_.printer)) {
         ReportError(QStringLiteral("there is no printer named \"%1\"").arg(options_.printer));
         return kExitFailure;
     }
@@ -157,6 +159,7 @@ int CommandLineRun::Execute(bool keepWindow) {
     std::unique_ptr<TVelorinDemoFm> window;
     std::unique_ptr<OrgSource> source;
     std::unique_ptr<TOrgChart> chart;
+    std::unique_ptr<TPreviewPrinter> printerModel;
     std::unique_ptr<ChartPipeline> ownPipeline;
     const bool withWindow = options_.NeedsWindow() || keepWindow;
     if (withWindow) {
@@ -164,15 +167,16 @@ int CommandLineRun::Execute(bool keepWindow) {
     } else {
         source = std::make_unique<OrgSource>(database);
         chart = std::make_unique<TOrgChart>();
+        printerModel = std::make_unique<TPreviewPrinter>();
         ApplyDemoPageSettings(chart->PageControl());
-        ownPipeline = std::make_unique<ChartPipeline>(*source, *chart);
+        ownPipeline = std::make_unique<ChartPipeline>(*source, *chart, *printerModel);
     }
     ChartPipeline& pipeline = window ? window->Pipeline() : *ownPipeline;
 
     if (!options_.printer.isEmpty()) {
         // Chosen before the chart is loaded: the page grid follows the
         // printer's page size.
-        TPreviewPrinter& printer = pipeline.Chart().PrinterModel();
+        TPreviewPrinter& printer = pipeline.Printer();
         printer.PrinterHandle()->setPrinterName(options_.printer);
         printer.SetOrientation(poLandscape);
     }
@@ -291,3 +295,5 @@ int CommandLineRun::Execute(bool keepWindow) {
     }
     return failed ? kExitFailure : 0;
 }
+
+} // namespace velorin

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace velorin {
+
 // Runs a parsed command line once the application object exists: load,
 // level limit, zoom, then the files and printing, in the order the window
 // takes them. Without a window the chart is built and written headless; the
@@ -29,3 +31,5 @@ private:
 
 // Reports a problem on standard error, prefixed with the program's name.
 void ReportError(const QString& text);
+
+} // namespace velorin

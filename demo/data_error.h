@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace velorin {
+
 // A failure to read the organisation data: a file that cannot be opened, a
 // missing table or field, a value of the wrong kind, a locked database. The
 // message names the file and, where it applies, the table, field and row, so
@@ -18,3 +20,5 @@ public:
 private:
     QString message_;
 };
+
+} // namespace velorin

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace velorin {
+
 namespace {
 
 // Names written into SQL are the fixed table and key field names of the
@@ -526,3 +528,5 @@ void DbTable::Notify() {
         OnDataChange();
     }
 }
+
+} // namespace velorin

@@ -11,8 +11,11 @@
 #include <memory>
 #include <vector>
 
-class DemoDatabase;
 class QSqlQueryModel;
+
+namespace velorin {
+
+class DemoDatabase;
 
 // One table of the demo database seen the way the chart loader needs it: a
 // cursor over the rows in the order of the table's key, fields read by name
@@ -157,3 +160,5 @@ private:
     bool viewWanted_ = false;
     std::unique_ptr<QSqlQueryModel> viewModel_;
 };
+
+} // namespace velorin

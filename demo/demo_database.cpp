@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace velorin {
+
 namespace {
 
 // SQLite's primary result codes; the driver may report extended codes, whose
@@ -299,3 +301,5 @@ ReadSnapshot::~ReadSnapshot() {
         connection_.rollback();
     }
 }
+
+} // namespace velorin

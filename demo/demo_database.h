@@ -10,6 +10,8 @@
 
 class QSqlError;
 
+namespace velorin {
+
 // A read-only connection to one SQLite file that holds the organisation and
 // person tables. The file and its folder are never written and nothing is
 // created: a name that does not lead to an existing regular file is refused
@@ -97,3 +99,5 @@ private:
     QSqlDatabase connection_;
     bool begun_ = false;
 };
+
+} // namespace velorin

@@ -1,12 +1,14 @@
 #include "demo/feed_reader.h"
 
-#include "chart/data_control.h"
-#include "chart/org_data_info.h"
 #include "demo/db_table.h"
 #include "demo/org_tables.h"
 #include "demo/row_checks.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_data_info.h>
 
 #include <QStringList>
+
+namespace velorin {
 
 using namespace orgtables;
 
@@ -115,3 +117,5 @@ void FeedReader::ReadRows(TDataControl& feed, TOrgBaseDataInfo& scratch, RowChec
     org_.RequireFields({kCode, kName, kPersonId, kType, kLevel, kHighCode});
     person_.RequireFields({kPersonId, kDutyName, kName});
 }
+
+} // namespace velorin

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace velorin {
+
 class DbTable;
 class RowChecks;
 class TDataControl;
@@ -39,3 +41,5 @@ private:
     DbTable& org_;
     DbTable& person_;
 };
+
+} // namespace velorin

@@ -1,12 +1,14 @@
 #include "demo/command_line.h"
 #include "demo/command_line_run.h"
-#include "platform/message_seam.h"
+#include <velorin/widgets/message_seam.h>
 
 #include <QApplication>
 #include <QFile>
 
 #include <cstdio>
 #include <vector>
+
+using namespace velorin;
 
 namespace {
 

@@ -1,13 +1,15 @@
 #include "demo/org_loader.h"
 
-#include "chart/data_control.h"
-#include "chart/org_data_info.h"
 #include "demo/db_table.h"
 #include "demo/demo_database.h"
 #include "demo/feed_reader.h"
 #include "demo/org_tables.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_data_info.h>
 
 #include <memory>
+
+namespace velorin {
 
 using namespace orgtables;
 
@@ -28,3 +30,5 @@ void LoadOrganisation(const QString& databasePath, TDataControl& feed, RowChecks
         FeedReader(units, persons).ReadRows(feed, *scratch, checks);
     }
 }
+
+} // namespace velorin

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace velorin {
+
 class RowChecks;
 class TDataControl;
 
@@ -11,3 +13,5 @@ class TDataControl;
 // read-only. Throws DataError when the data cannot be read; suspicious rows
 // go to `checks` when it is given.
 void LoadOrganisation(const QString& databasePath, TDataControl& feed, RowChecks* checks = nullptr);
+
+} // namespace velorin

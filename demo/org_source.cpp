@@ -1,15 +1,17 @@
 #include "demo/org_source.h"
 
-#include "chart/data_control.h"
-#include "chart/org_chart.h"
-#include "chart/org_data_info.h"
 #include "demo/db_table.h"
 #include "demo/demo_database.h"
 #include "demo/feed_reader.h"
 #include "demo/org_tables.h"
 #include "demo/row_checks.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_data_info.h>
 
 #include <exception>
+
+namespace velorin {
 
 using namespace orgtables;
 
@@ -101,3 +103,5 @@ void OrgSource::Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome) {
         !failure.Failed(), QString(kRootCode));
     failure.Rethrow();
 }
+
+} // namespace velorin

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace velorin {
+
 class DbTable;
 class DemoDatabase;
 class TOrgChart;
@@ -48,3 +50,5 @@ private:
     std::unique_ptr<DbTable> personTable_;
     std::unique_ptr<DbTable> orgTable_;
 };
+
+} // namespace velorin

@@ -2,6 +2,8 @@
 
 #include <QLatin1String>
 
+namespace velorin {
+
 // Names of the two tables the demo reads and of the fields it uses. Field
 // names are matched without regard to case.
 namespace orgtables {
@@ -24,3 +26,5 @@ constexpr QLatin1String kRootCode("A0000");
 constexpr QLatin1String kStaffType("01");
 
 } // namespace orgtables
+
+} // namespace velorin

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace velorin {
+
 namespace {
 
 QString SystemError(int error) {
@@ -176,3 +178,5 @@ void StagedOutput::Discard() {
     }
     tempName_.clear();
 }
+
+} // namespace velorin

@@ -9,6 +9,8 @@
 
 #include <sys/types.h>
 
+namespace velorin {
+
 // Which file a name leads to (after symbolic links): two names of one file,
 // through a link or a hard link, have the same identity.
 struct FileIdentity {
@@ -62,3 +64,5 @@ private:
     bool finished_ = false;
     bool committed_ = false;
 };
+
+} // namespace velorin

@@ -3,6 +3,8 @@
 #include <map>
 #include <utility>
 
+namespace velorin {
+
 namespace {
 
 QString Quote(const QString& s) {
@@ -205,3 +207,5 @@ QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd,
     }
     return warnings;
 }
+
+} // namespace velorin

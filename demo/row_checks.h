@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace velorin {
+
 // Finds organisation rows that load but look wrong, so the user can mend the
 // data: NULL fields (which read as empty text or 0), codes that appear twice,
 // codes that differ only in letter case (box lists treat them as one), codes
@@ -53,3 +55,5 @@ private:
     QStringList rowWarnings_;
     QSet<QString> personsReported_;
 };
+
+} // namespace velorin

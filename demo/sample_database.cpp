@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace velorin {
+
 namespace {
 
 QString UniqueConnectionName(const char* purpose) {
@@ -216,3 +218,5 @@ QString SampleDatabase::EnsureDefault() {
     throw DataError(
         QStringLiteral("Cannot build the sample database: %1; %2.").arg(firstError, secondError));
 }
+
+} // namespace velorin

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace velorin {
+
 // The sample organisation that the demo shows when no database is named: a
 // SQL script carried in the program, turned into a SQLite file on first use.
 class SampleDatabase {
@@ -33,3 +35,5 @@ public:
     // The checksum a sample file built from `sql` records (its user_version).
     static int Checksum(const QString& sql);
 };
+
+} // namespace velorin

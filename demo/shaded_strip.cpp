@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace velorin {
+
 namespace {
 
 QImage MakeStrip() {
@@ -38,3 +40,5 @@ void ShadedStrip::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(rect(), Strip());
 }
+
+} // namespace velorin

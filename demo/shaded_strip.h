@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+namespace velorin {
+
 // The shaded background of the tool bar and of the left panel's header: a
 // 6 x 30 pixel strip running from white at the top through light greys to
 // RGB (175, 175, 174) at the bottom, stretched over the widget.
@@ -17,3 +19,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+} // namespace velorin

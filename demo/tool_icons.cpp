@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+namespace velorin {
+
 namespace {
 
 constexpr int kSize = 16;
@@ -58,3 +60,5 @@ QIcon ToolIcons::PrintPreview() {
     p.end();
     return QIcon(pixmap);
 }
+
+} // namespace velorin

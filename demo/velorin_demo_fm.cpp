@@ -1,6 +1,5 @@
 #include "demo/velorin_demo_fm.h"
 
-#include "chart/org_control.h"
 #include "demo/chart_pipeline.h"
 #include "demo/data_error.h"
 #include "demo/db_table.h"
@@ -8,7 +7,8 @@
 #include "demo/org_source.h"
 #include "demo/shaded_strip.h"
 #include "demo/tool_icons.h"
-#include "platform/message_seam.h"
+#include <velorin/widgets/message_seam.h>
+#include <velorin/widgets/org_control.h>
 
 #include <QComboBox>
 #include <QEvent>
@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 
 #include <exception>
+
+namespace velorin {
 
 namespace {
 
@@ -96,7 +98,8 @@ TVelorinDemoFm::TVelorinDemoFm(const QByteArray& databaseFileName, bool designin
     Splitter1->setStyleSheet(QStringLiteral("QSplitter::handle { background-color: silver; }"));
     CreateDataPanel(Splitter1);
     OrgControl1 = new TOrgControl(Splitter1, designing);
-    pipeline_ = std::make_unique<ChartPipeline>(*source_, OrgControl1->Chart());
+    pipeline_ = std::make_unique<ChartPipeline>(*source_, OrgControl1->Chart(),
+                                                OrgControl1->PrinterModel());
     OrgControl1->setObjectName(QStringLiteral("OrgControl1"));
     OrgControl1->setMinimumWidth(30);
     Splitter1->addWidget(Panel2);
@@ -404,3 +407,5 @@ void TVelorinDemoFm::SelectGridRow(QTableView* grid, int row) {
     }
     syncingGrid_ = false;
 }
+
+} // namespace velorin

@@ -7,15 +7,18 @@
 
 #include <memory>
 
-class ChartPipeline;
-class DbTable;
-class OrgSource;
 class QComboBox;
 class QLabel;
 class QSplitter;
 class QSqlQueryModel;
 class QTableView;
 class QToolButton;
+
+namespace velorin {
+
+class ChartPipeline;
+class DbTable;
+class OrgSource;
 class ShadedStrip;
 class TOrgControl;
 
@@ -124,3 +127,5 @@ private:
     QStringList warnings_;
     int loadedUnits_ = 0;
 };
+
+} // namespace velorin

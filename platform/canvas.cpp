@@ -1,6 +1,6 @@
-#include "platform/canvas.h"
+#include <velorin/platform/canvas.h>
 
-#include "platform/display_list.h"
+#include <velorin/platform/display_list.h>
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+
+namespace velorin {
 
 namespace {
 
@@ -200,3 +202,5 @@ void Canvas::StretchDraw(const QRect& target, const QPicture& picture, QSize pic
     painter_->drawPicture(0, 0, picture);
     painter_->restore();
 }
+
+} // namespace velorin

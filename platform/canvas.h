@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/color.h"
-#include "platform/font_value.h"
+#include <velorin/platform/color.h>
+#include <velorin/platform/font_value.h>
 
 #include <QPoint>
 #include <QPolygon>
@@ -9,9 +9,12 @@
 #include <QSize>
 #include <QString>
 
-class DisplayList;
 class QPainter;
 class QPicture;
+
+namespace velorin {
+
+class DisplayList;
 
 // The drawing state that persists on an element (or on a recording) between
 // paints: pen, brush, font, text background mode and the current pen position.
@@ -87,3 +90,5 @@ private:
 // Text metrics of a font value on a device whose pixels are the font's pixels.
 int FontTextWidth(const FontValue& font, const QString& text);
 int FontTextHeight(const FontValue& font, const QString& text);
+
+} // namespace velorin

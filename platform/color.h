@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace velorin {
+
 // Colours are 24-bit RGB values packed as 0x00BBGGRR (red in the lowest byte),
 // the form in which box descriptions and page settings store them.
 using TColor = std::uint32_t;
@@ -25,3 +27,5 @@ constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 // The platform's default text colour.
 constexpr TColor clWindowText = clBlack;
+
+} // namespace velorin

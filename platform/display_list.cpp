@@ -1,4 +1,4 @@
-#include "platform/display_list.h"
+#include <velorin/platform/display_list.h>
 
 #include <QHashFunctions>
 #include <QPainter>
@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include <unordered_map>
+
+namespace velorin {
 
 namespace {
 
@@ -372,3 +374,5 @@ std::vector<DisplayList> DisplayList::CutPages(QSize page, int columns, int rows
     }
     return pages;
 }
+
+} // namespace velorin

@@ -15,6 +15,8 @@
 
 class QPainter;
 
+namespace velorin {
+
 // A recorded drawing: a list of drawing commands in device pixels, each with
 // its bounding box. It is the page picture of printing: the whole page grid is
 // recorded once at printer resolution, each page keeps only the commands that
@@ -148,3 +150,5 @@ private:
     bool cut_ = false;                 // whether picks_ selects the commands (else all of them)
     QPoint shift_;                     // store coordinates + shift_ = the list's coordinates
 };
+
+} // namespace velorin

@@ -1,6 +1,8 @@
-#include "platform/element.h"
+#include <velorin/platform/element.h>
 
-#include "platform/element_layer.h"
+#include <velorin/platform/element_layer.h>
+
+namespace velorin {
 
 Element::Element(ElementLayer* parent) {
     SetParent(parent);
@@ -63,3 +65,5 @@ void Element::MousePress(const ElementMouse&) {}
 void Element::MouseMove(const ElementMouse&) {}
 void Element::MouseRelease(const ElementMouse&) {}
 void Element::MouseDoubleClick(const ElementMouse&) {}
+
+} // namespace velorin

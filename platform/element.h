@@ -1,11 +1,13 @@
 #pragma once
 
-#include "platform/canvas.h"
+#include <velorin/platform/canvas.h>
 
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <Qt>
+
+namespace velorin {
 
 class ElementLayer;
 
@@ -95,3 +97,5 @@ private:
     Qt::CursorShape cursor_ = Qt::ArrowCursor;
     CanvasState canvas_;
 };
+
+} // namespace velorin

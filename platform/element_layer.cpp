@@ -1,10 +1,12 @@
-#include "platform/element_layer.h"
+#include <velorin/platform/element_layer.h>
 
-#include "platform/element.h"
+#include <velorin/platform/element.h>
 
 #include <QPainter>
 
 #include <algorithm>
+
+namespace velorin {
 
 namespace {
 
@@ -322,6 +324,9 @@ std::vector<Element*> ElementLayer::Query(const QRect& area) const {
 }
 
 void ElementLayer::PaintElements(QPainter& painter, const QRect& exposed) const {
+    if (paintingHeld_) {
+        return;
+    }
     for (Element* e : Query(exposed)) {
         const QRect r = e->PaintRect();
         painter.save();
@@ -343,3 +348,5 @@ void ElementLayer::RequestUpdate(const QRect& rect) const {
         onUpdate_(rect);
     }
 }
+
+} // namespace velorin

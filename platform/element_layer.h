@@ -9,8 +9,11 @@
 #include <utility>
 #include <vector>
 
-class Element;
 class QPainter;
+
+namespace velorin {
+
+class Element;
 
 // The surface that carries windowless elements: it keeps them in creation
 // order, paints those that meet an exposed rectangle (each translated to its
@@ -51,6 +54,12 @@ public:
     // elements move at once; the mover repaints the whole view afterwards).
     void SetUpdatesSuspended(bool on) { updatesSuspended_ = on; }
     bool UpdatesSuspended() const { return updatesSuspended_; }
+
+    // While held, PaintElements paints nothing: the elements are in the
+    // middle of moving (a zoom) and their geometry is not yet what a view
+    // may show.
+    void SetPaintingHeld(bool on) { paintingHeld_ = on; }
+    bool PaintingHeld() const { return paintingHeld_; }
 
     // While one of these lives, elements that move, come or go leave the cell
     // index alone, and the index is built once when the last one ends: a
@@ -107,7 +116,10 @@ private:
     mutable unsigned visitMark_ = 0;
     int liveCount_ = 0;
     bool updatesSuspended_ = false;
+    bool paintingHeld_ = false;
     int indexDeferrals_ = 0;
     Element* captured_ = nullptr;
     std::function<void(const QRect&)> onUpdate_;
 };
+
+} // namespace velorin

@@ -1,5 +1,7 @@
-#include "platform/font_value.h"
+#include <velorin/platform/font_value.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
@@ -7,6 +9,8 @@
 
 #include <cmath>
 #include <cstdlib>
+
+namespace velorin {
 
 int MulDiv(int number, int numerator, int denominator) {
     if (denominator == 0) {
@@ -165,3 +169,28 @@ QFont FontValue::ToQFont() const {
     f.setPixelSize(pixels < 1 ? 1 : pixels);
     return f;
 }
+
+} // namespace velorin
+
+namespace {
+
+// The faces the chart names ("Arial", "굴림", "돋움") resolve through the
+// project's font configuration to the same files on every machine, so text
+// measures the same in every program that shows a chart. It is applied as
+// the application starts, before any font is looked up, unless the program
+// chose a configuration of its own.
+void ApplyProjectFontConfiguration() {
+    if (qEnvironmentVariableIsSet("FONTCONFIG_FILE")) {
+        return;
+    }
+    for (const char* path : {VELORIN_FONTCONFIG_INSTALLED, VELORIN_FONTCONFIG_SOURCE}) {
+        if (QFile::exists(QString::fromUtf8(path))) {
+            qputenv("FONTCONFIG_FILE", QByteArray(path));
+            return;
+        }
+    }
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(ApplyProjectFontConfiguration)

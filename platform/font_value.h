@@ -1,12 +1,14 @@
 #pragma once
 
-#include "platform/color.h"
+#include <velorin/platform/color.h>
 
 #include <QFont>
 #include <QString>
 
 #include <functional>
 #include <memory>
+
+namespace velorin {
 
 // A canvas font: face, height, colour and style, with a change notification.
 //
@@ -75,3 +77,5 @@ int MulDiv(int number, int numerator, int denominator);
 
 // The screen's logical pixels per inch (96 on the test machines).
 int ScreenPixelsPerInch();
+
+} // namespace velorin

@@ -1,6 +1,7 @@
-#include "print/pdf_export.h"
+#include <velorin/print/pdf_export.h>
 
-#include "chart/org_chart.h"
+#include <velorin/chart/org_chart.h>
+#include <velorin/print/preview_printer.h>
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -8,6 +9,8 @@
 #include <QPdfWriter>
 
 #include <vector>
+
+namespace velorin {
 
 namespace {
 
@@ -18,8 +21,7 @@ bool PagesFitGrid(const TOrgChart& chart) {
     if (pages.empty() || static_cast<int>(pages.size()) != grid.ColPages() * grid.RowPages()) {
         return false;
     }
-    const QSize paper(chart.PrinterModel().PrinterPageWidth(),
-                      chart.PrinterModel().PrinterPageHeight());
+    const QSize paper(chart.Metrics().printerPageWidth, chart.Metrics().printerPageHeight);
     for (const auto& page : pages) {
         if (page.second->Size() != paper) {
             return false;
@@ -84,18 +86,15 @@ std::vector<const DisplayList*> CurrentPages(TOrgChart& chart) {
 } // namespace
 
 bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error) {
-    const PrinterListHold printers;
     const std::vector<const DisplayList*> pages = CurrentPages(chart);
     QPdfWriter writer(path);
-    return WritePdf(pages, chart.PrinterModel().PrinterDpiX(), writer, path, error);
+    return WritePdf(pages, chart.Metrics().printerDpiX, writer, path, error);
 }
 
 bool SavePagesAsPdf(TOrgChart& chart, QIODevice& device, QString* error) {
-    const PrinterListHold printers;
     const std::vector<const DisplayList*> pages = CurrentPages(chart);
     QPdfWriter writer(&device);
-    return WritePdf(pages, chart.PrinterModel().PrinterDpiX(), writer, QStringLiteral("the PDF"),
-                    error);
+    return WritePdf(pages, chart.Metrics().printerDpiX, writer, QStringLiteral("the PDF"), error);
 }
 
 bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path, QString* error) {
@@ -106,3 +105,5 @@ bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path, QStri
     QPdfWriter writer(path);
     return WritePdf(pages, store.PrinterDpiX(), writer, path, error);
 }
+
+} // namespace velorin

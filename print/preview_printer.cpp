@@ -1,11 +1,12 @@
-#include "print/preview_printer.h"
+#include <velorin/print/preview_printer.h>
+#include <velorin/print/print_server_probe.h>
 
-#include "platform/display_list.h"
-#include "platform/font_value.h"
+#include <velorin/platform/display_list.h>
+#include <velorin/platform/font_value.h>
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -13,6 +14,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+namespace velorin {
 
 namespace {
 
@@ -25,6 +28,9 @@ int holdDepth = 0;
 std::optional<QStringList> heldNames;
 
 QStringList AvailablePrinterNames() {
+    if (!PrintServerUsable()) {
+        return {};
+    }
     if (holdDepth == 0) {
         return QPrinterInfo::availablePrinterNames();
     }
@@ -68,8 +74,13 @@ PrinterListHold::~PrinterListHold() {
     }
 }
 
-TPreviewPrinter::TPreviewPrinter()
-    : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+TPreviewPrinter::TPreviewPrinter() {
+    // Making a printer asks the print server for the default one: not at all
+    // when the server does not answer.
+    if (!PrintServerUsable()) {
+        return;
+    }
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QString name = QPrinterInfo::defaultPrinterName();
     if (name.isEmpty()) {
         const QStringList names = AvailablePrinterNames();
@@ -85,11 +96,18 @@ TPreviewPrinter::TPreviewPrinter()
 
 TPreviewPrinter::~TPreviewPrinter() = default;
 
+QStringList TPreviewPrinter::PrinterNames() {
+    return AvailablePrinterNames();
+}
+
 bool TPreviewPrinter::PrinterInstalled() {
     return !AvailablePrinterNames().isEmpty();
 }
 
 int TPreviewPrinter::SelectedIndex() const {
+    if (!printer_) {
+        return -1;
+    }
     const QString name = printer_->printerName();
     if (name.isEmpty()) {
         return -1;
@@ -99,6 +117,23 @@ int TPreviewPrinter::SelectedIndex() const {
 
 QPrinter* TPreviewPrinter::PrinterHandle() const {
     return PrinterInstalled() ? printer_.get() : nullptr;
+}
+
+PageMetrics TPreviewPrinter::Metrics() const {
+    // The printer list is asked once for all of them.
+    const PrinterListHold printers;
+    PageMetrics m;
+    m.printerPageWidth = PrinterPageWidth();
+    m.printerPageHeight = PrinterPageHeight();
+    m.printerDpiX = PrinterDpiX();
+    m.printerDpiY = PrinterDpiY();
+    const QPrinter* printer = PrinterHandle();
+    m.fontDpiY = printer ? printer->logicalDpiY() : m.printerDpiY;
+    m.printerScaleX = PrinterScaleX();
+    m.printerScaleY = PrinterScaleY();
+    m.pageWidthPx = PageWidthPx();
+    m.pageHeightPx = PageHeightPx();
+    return m;
 }
 
 int TPreviewPrinter::PrinterPageWidth() const {
@@ -159,7 +194,7 @@ int TPreviewPrinter::PageHeightPx() const {
 
 void TPreviewPrinter::SetOrientation(TPrinterOrientation orientation) {
     orientation_ = orientation;
-    if (PrinterInstalled() && SelectedIndex() >= 0) {
+    if (printer_ && PrinterInstalled() && SelectedIndex() >= 0) {
         printer_->setPageOrientation(ToQt(orientation));
     }
 }
@@ -216,7 +251,4 @@ bool TPreviewPrinter::PrintAll() {
     return PrintRange(0, PageCount() - 1);
 }
 
-void TPreviewPrinter::ShowPrintDialog(QWidget* parent) {
-    QPrintDialog dialog(printer_.get(), parent);
-    dialog.exec();
-}
+} // namespace velorin

@@ -1,19 +1,25 @@
 #pragma once
 
+#include <velorin/chart/page_metrics.h>
+
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
 
-class DisplayList;
 class QPrinter;
-class QWidget;
+
+namespace velorin {
+
+class DisplayList;
 
 enum TPrinterOrientation { poPortrait = 0, poLandscape = 1 };
 
 // Where the chart learns about paper: page geometry of the current printer
 // (read afresh at every query, with fixed fallbacks when no printer is
-// installed), the store of rendered page pictures, and printing them.
+// installed, or when the print server does not answer in time), the store of
+// rendered page pictures, and printing them.
 //
 // Units: PrinterPageWidth/Height are printer device pixels of the printable
 // area; PageWidthPx/Height are screen pixels at 100 % zoom; the scales are
@@ -39,12 +45,21 @@ public:
     TPreviewPrinter(const TPreviewPrinter&) = delete;
     TPreviewPrinter& operator=(const TPreviewPrinter&) = delete;
 
-    // Installed printers as the platform lists them.
+    // Installed printers as the platform lists them; none when the print
+    // server does not answer in time.
     static bool PrinterInstalled();
+    static QStringList PrinterNames();
     // Index of the selected printer among the installed ones; -1 for none.
     int SelectedIndex() const;
     // The current printer; null when no printer is installed.
     QPrinter* PrinterHandle() const;
+    // The printer a print dialog sets up; null when the print server could
+    // not be asked for one.
+    QPrinter* SetupPrinter() const { return printer_.get(); }
+
+    // Everything a chart operation needs to know about paper, read from the
+    // current printer in one go.
+    PageMetrics Metrics() const;
 
     int PrinterPageWidth() const;  // fallback 6758
     int PrinterPageHeight() const; // fallback 4732
@@ -83,8 +98,6 @@ public:
     // meanwhile and is restored in every case.
     bool PrintRange(int first, int last);
     bool PrintAll();
-    // The platform's print dialog on the current printer; its outcome applies to later queries.
-    void ShowPrintDialog(QWidget* parent = nullptr);
 
 private:
     std::vector<const DisplayList*> pages_;
@@ -93,3 +106,5 @@ private:
     double scaleOverrideX_ = 0.0;
     double scaleOverrideY_ = 0.0;
 };
+
+} // namespace velorin

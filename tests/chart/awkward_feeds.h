@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+namespace velorin {
+
 namespace fixtures {
 
 // Random but reproducible feeds full of what real tables should not hold:
@@ -75,3 +77,5 @@ private:
 };
 
 } // namespace fixtures
+
+} // namespace velorin

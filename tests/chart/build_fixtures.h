@@ -1,11 +1,11 @@
 #pragma once
 
-#include "chart/data_control.h"
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_data_info.h"
-#include "chart/org_line.h"
 #include "support/testenv.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_data_info.h>
+#include <velorin/chart/org_line.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -15,14 +15,10 @@
 #include <cstdlib>
 #include <vector>
 
+namespace velorin {
+
 // Small helpers shared by the chart build tests.
 namespace fixtures {
-
-// Makes the chart see no installed printer, so that pages are the fixed
-// 1090 x 763 of the no-printer fallback. Call before the first chart exists.
-inline void HidePrinters() {
-    ::setenv("CUPS_SERVER", "/nonexistent/velorin-no-printer", 1);
-}
 
 // A description with one text line: the code.
 inline void FillDescription(TOrgBaseDataInfo& info, const QString& code, bool side) {
@@ -105,3 +101,5 @@ inline bool MatchesGolden(const QString& name, const QByteArray& actual) {
 }
 
 } // namespace fixtures
+
+} // namespace velorin

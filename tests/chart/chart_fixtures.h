@@ -1,10 +1,10 @@
 #pragma once
 
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
-#include "chart/org_line_group.h"
-#include "platform/display_list.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/chart/org_line_group.h>
+#include <velorin/platform/display_list.h>
 
 #include <QImage>
 #include <QList>
@@ -13,6 +13,8 @@
 #include <QRect>
 
 #include <initializer_list>
+
+namespace velorin {
 
 // Boxes, groups and segments placed by hand on a chart, for tests of
 // routing, side columns and segment painting.
@@ -71,21 +73,24 @@ inline TOrgLine* Segment(TOrgChart& chart, TLineDirection dir, QRect r, int tag 
     return s;
 }
 
+// Where page rendering draws the chart's elements: `canvas` under the
+// chart's scales and panel offset.
+inline PageDrawing PageDrawingOf(const TOrgChart& chart, Canvas& canvas) {
+    return PageDrawing{canvas, chart.Metrics().printerScaleX, chart.Metrics().printerScaleY,
+                       chart.PanelOffsetX(), chart.PanelOffsetY()};
+}
+
 // The chart's page canvas while pages render: a recording with a pen and
 // brush of its own that segments must use and leave alone.
 struct PageCanvas {
     explicit PageCanvas(TOrgChart& c) : chart(c), canvas(list, state) {
         state.penColor = PackRgb(200, 0, 0);
         state.brushColor = PackRgb(0, 0, 200);
-        chart.PaintToScreen = false;
-        chart.PrintCanvas = &canvas;
-    }
-    ~PageCanvas() {
-        chart.PrintCanvas = nullptr;
-        chart.PaintToScreen = true;
     }
     PageCanvas(const PageCanvas&) = delete;
     PageCanvas& operator=(const PageCanvas&) = delete;
+
+    PageDrawing Drawing() { return PageDrawingOf(chart, canvas); }
 
     TOrgChart& chart;
     DisplayList list;
@@ -94,3 +99,5 @@ struct PageCanvas {
 };
 
 } // namespace fixtures
+
+} // namespace velorin

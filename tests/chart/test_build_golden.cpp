@@ -1,11 +1,13 @@
-#include "bench/org_generator.h"
 #include "chart/awkward_feeds.h"
 #include "chart/build_fixtures.h"
-#include "chart/layout_dump.h"
+#include "org_generator.h"
 #include "support/testenv.h"
+#include <velorin/chart/layout_dump.h>
 
 #include <QApplication>
 #include <QTest>
+
+using namespace velorin;
 
 using namespace fixtures;
 
@@ -14,7 +16,6 @@ using namespace fixtures;
 class TestBuildGolden : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
 
     void generated_data() {
         QTest::addColumn<int>("units");

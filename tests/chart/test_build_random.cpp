@@ -1,14 +1,16 @@
 #include "chart/awkward_feeds.h"
 #include "chart/build_fixtures.h"
-#include "chart/layout_dump.h"
 #include "support/connector_joins.h"
 #include "support/testenv.h"
+#include <velorin/chart/layout_dump.h>
 
 #include <QApplication>
 #include <QTest>
 
 #include <cstdint>
 #include <set>
+
+using namespace velorin;
 
 using namespace fixtures;
 
@@ -81,7 +83,6 @@ void CheckBuild(TOrgChart& chart, const TDataControl& feed) {
 class TestBuildRandom : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
 
     void awkwardFeeds_data() {
         QTest::addColumn<QStringList>("codes");

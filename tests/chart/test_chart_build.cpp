@@ -1,8 +1,8 @@
 #include "chart/build_fixtures.h"
-#include "chart/layout_dump.h"
-#include "chart/org_record.h"
-#include "chart/rounding.h"
 #include "support/testenv.h"
+#include <velorin/chart/layout_dump.h>
+#include <velorin/chart/org_record.h>
+#include <velorin/chart/rounding.h>
 
 #include <QApplication>
 #include <QLocale>
@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+
+using namespace velorin;
 
 using namespace fixtures;
 
@@ -52,7 +54,6 @@ int LevelRow(const TOrgChart& chart, double level) {
 class TestChartBuild : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
 
     void levelKeys_data() {
         QTest::addColumn<double>("level");

@@ -1,11 +1,13 @@
-#include "chart/code_ranks.h"
-#include "chart/org_list.h"
 #include "support/testenv.h"
+#include <velorin/chart/code_ranks.h>
+#include <velorin/chart/org_list.h>
 
 #include <QApplication>
 #include <QTest>
 
 #include <vector>
+
+using namespace velorin;
 
 // Ranks must order and match codes exactly as the box lists' comparison does.
 class TestCodeRanks : public QObject {

@@ -1,12 +1,14 @@
-#include "bench/org_generator.h"
 #include "chart/build_fixtures.h"
-#include "chart/layout_dump.h"
+#include "org_generator.h"
 #include "support/connector_joins.h"
 #include "support/testenv.h"
+#include <velorin/chart/layout_dump.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+
+using namespace velorin;
 
 using namespace fixtures;
 
@@ -72,8 +74,6 @@ Q_DECLARE_METATYPE(QList<Unit>)
 class TestConnectorJoins : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
-
     // The check itself sees a connector that lost a piece.
     void checkFindsABrokenConnector_data() {
         QTest::addColumn<QString>("role");

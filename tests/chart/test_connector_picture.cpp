@@ -1,12 +1,12 @@
 #include "build_fixtures.h"
 #include "chart/chart_fixtures.h"
 
-#include "chart/data_control.h"
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_data_info.h"
-#include "chart/org_line.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_data_info.h>
+#include <velorin/chart/org_line.h>
 
 #include <QApplication>
 #include <QImage>
@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <vector>
+
+using namespace velorin;
 
 // A small built chart painted offscreen: its connectors must join every
 // parent to its children, with no stray or detached piece.
@@ -96,7 +98,6 @@ std::vector<std::vector<QPoint>> Components(const QImage& img, QPoint origin) {
 class TestConnectorPicture : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { fixtures::HidePrinters(); }
 
     void everyConnectorJoinsParentAndChildren() {
         TOrgChart chart;

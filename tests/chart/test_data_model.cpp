@@ -1,11 +1,13 @@
-#include "chart/data_control.h"
-#include "chart/org_data_info.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_data_info.h>
 
 #include <QApplication>
 #include <QtTest>
 
 #include <stdexcept>
+
+using namespace velorin;
 
 class TestDataModel : public QObject {
     Q_OBJECT

@@ -1,12 +1,14 @@
 #include "chart/build_fixtures.h"
-#include "chart/layout_dump.h"
 #include "support/testenv.h"
+#include <velorin/chart/layout_dump.h>
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+
+using namespace velorin;
 
 using namespace fixtures;
 
@@ -85,7 +87,6 @@ void FillSmallOrganisation(TDataControl& feed) {
 class TestLayoutDump : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
 
     void smallOrganisation() {
         TOrgChart chart;

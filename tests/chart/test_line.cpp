@@ -1,12 +1,14 @@
-#include "chart/line.h"
-#include "platform/display_list.h"
-#include "platform/element_layer.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/chart/line.h>
+#include <velorin/platform/display_list.h>
+#include <velorin/platform/element_layer.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
+
+using namespace velorin;
 
 namespace {
 

@@ -1,13 +1,15 @@
 #include "chart/chart_fixtures.h"
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
-#include "chart/org_line_group.h"
-#include "platform/display_list.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/chart/org_line_group.h>
+#include <velorin/platform/display_list.h>
 
 #include <QApplication>
 #include <QtTest>
+
+using namespace velorin;
 
 // Connector segments drawn into the page canvas on a machine without a
 // printer, where the printer model's fixed ratios (6.2 printer pixels per
@@ -20,8 +22,8 @@ class TestConnectorPage : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         TOrgChart chart;
-        QCOMPARE(chart.PrinterModel().PrinterScaleX(), 6.2);
-        QCOMPARE(chart.PrinterModel().PrinterScaleY(), 6.2);
+        QCOMPARE(chart.Metrics().printerScaleX, 6.2);
+        QCOMPARE(chart.Metrics().printerScaleY, 6.2);
     }
 
     void drawsIntoThePageAtPrinterScale() {
@@ -33,9 +35,9 @@ private Q_SLOTS:
         TOrgLine* stub = Segment(chart, drUpDown, QRect(ox + 105, oy + 40, 1, 20));
         TOrgLine* drop = Segment(chart, drUpDown, QRect(ox + 105, oy + 40, 10, 9), kDropTag);
         PageCanvas page(chart);
-        across->DrawSegment(nullptr);
-        stub->DrawSegment(nullptr);
-        drop->DrawSegment(nullptr);
+        across->DrawOnPage(page.Drawing());
+        stub->DrawOnPage(page.Drawing());
+        drop->DrawOnPage(page.Drawing());
         const auto& c = page.list.Commands();
         QCOMPARE(page.list.CommandCount(), 4);
         // From (RU(620), RU(248)) to (620 + RU(310), 248), the end excluded.
@@ -81,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(across);
         QCOMPARE(across->Width(), -100);
         PageCanvas page(chart);
-        across->DrawSegment(nullptr);
+        across->DrawOnPage(page.Drawing());
         // From RU(6.2 * (440 - 5)) = 2697 rightward over RU(620) pixels, at RU(6.2 * 166).
         QCOMPARE(page.list.CommandCount(), 1);
         QCOMPARE(page.list.Commands()[0].rect, QRect(2697, 1029, 620, 1));

@@ -1,5 +1,5 @@
-#include "chart/ordered_lefts.h"
 #include "support/testenv.h"
+#include <velorin/chart/ordered_lefts.h>
 
 #include <QApplication>
 #include <QTest>
@@ -10,6 +10,8 @@
 #include <random>
 #include <utility>
 #include <vector>
+
+using namespace velorin;
 
 // The ordered left edges against a plain model of slots and edges, through
 // enough operations that blocks split and merge many times.

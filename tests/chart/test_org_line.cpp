@@ -1,14 +1,16 @@
 #include "chart/chart_fixtures.h"
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
-#include "platform/display_list.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/platform/display_list.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
+
+using namespace velorin;
 
 using namespace fixtures;
 
@@ -113,12 +115,13 @@ private Q_SLOTS:
         TOrgLine* s = Segment(chart, drLeftRight, QRect(10, 10, 50, 1));
         QCOMPARE(PaintArea(chart, QRect(0, 0, 80, 20)).pixelColor(20, 10), kGrey);
 
-        chart.Zooming = true;
+        chart.SetPaintingHeld(true);
         QVERIFY(AllWhite(PaintArea(chart, QRect(0, 0, 80, 20))));
-        chart.Zooming = false;
+        chart.SetPaintingHeld(false);
         {
+            // Screen painting goes to the screen whatever page is being drawn.
             PageCanvas page(chart);
-            QVERIFY(AllWhite(PaintArea(chart, QRect(0, 0, 80, 20))));
+            QCOMPARE(PaintArea(chart, QRect(0, 0, 80, 20)).pixelColor(20, 10), kGrey);
             QVERIFY(page.list.IsEmpty()); // Paint never draws into the page
         }
         delete s;
@@ -157,7 +160,7 @@ private Q_SLOTS:
             PageCanvas page(chart);
             s->SetLeft(s->Left() + chart.PanelOffsetX());
             s->SetTop(s->Top() + chart.PanelOffsetY());
-            s->DrawSegment(nullptr);
+            s->DrawOnPage(page.Drawing());
             backPage = page.list;
             delete s;
         }
@@ -168,7 +171,7 @@ private Q_SLOTS:
             PageCanvas page(chart);
             s->SetLeft(s->Left() + chart.PanelOffsetX());
             s->SetTop(s->Top() + chart.PanelOffsetY());
-            s->DrawSegment(nullptr);
+            s->DrawOnPage(page.Drawing());
             forePage = page.list;
             delete s;
         }

@@ -1,13 +1,15 @@
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_list.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_list.h>
 
 #include <QApplication>
 #include <QtTest>
 
 #include <memory>
 #include <vector>
+
+using namespace velorin;
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QTest>
 
+using namespace velorin;
+
 using namespace fixtures;
 
 namespace {
@@ -50,13 +52,12 @@ public:
 class TestPageArrangement : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
 
     void workedExample() {
         TOrgChart chart;
         chart.SetupPageArea();
-        QCOMPARE(chart.PrinterModel().PageWidthPx(), 1090);
-        QCOMPARE(chart.PrinterModel().PageHeightPx(), 763);
+        QCOMPARE(chart.Metrics().pageWidthPx, 1090);
+        QCOMPARE(chart.Metrics().pageHeightPx, 763);
         TOrgBase* left = PutBox(chart, QStringLiteral("L"), QRect(3100, 3200, 100, 60));
         TOrgBase* right = PutBox(chart, QStringLiteral("R"), QRect(5000, 3040, 150, 60));
         TOrgBase* low = PutBox(chart, QStringLiteral("B"), QRect(4000, 3600, 100, 80));
@@ -93,6 +94,24 @@ private Q_SLOTS:
         // The page area follows the new grid.
         QCOMPARE(chart.PageArea().hRange, 1090 * 2 + 28);
         QCOMPARE(chart.PageArea().vRange, 763 + 28);
+    }
+
+    // Pages are the size of the metrics the chart is given, whatever
+    // printer the machine has.
+    void pagesFollowTheGivenMetrics() {
+        TOrgChart chart;
+        PageMetrics metrics = PageMetrics::NoPrinter();
+        metrics.pageWidthPx = 500;
+        metrics.pageHeightPx = 400;
+        chart.SetPageMetrics(metrics);
+        chart.PageControl().SetBeginColPage(2);
+        PutBox(chart, QStringLiteral("A"), QRect(3100, 3100, 1090, 60));
+        chart.ArrangePages();
+        QCOMPARE(chart.PageControl().ColPages(), 3);
+        QCOMPARE(chart.PageControl().RowPages(), 1);
+        QCOMPARE(chart.PageArea().hRange, 500 * 3 + 28);
+        QCOMPARE(chart.PageArea().vRange, 400 + 28);
+        QCOMPARE(chart.ChartOriginX(), 500 + 14 + 3001);
     }
 
     void pageCounts_data() {

@@ -1,8 +1,10 @@
-#include "chart/rounding.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/chart/rounding.h>
 
 #include <QApplication>
 #include <QtTest>
+
+using namespace velorin;
 
 class TestRounding : public QObject {
     Q_OBJECT

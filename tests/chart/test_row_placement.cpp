@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+using namespace velorin;
+
 using namespace fixtures;
 
 namespace {
@@ -93,7 +95,6 @@ void AddPushingSubtree(TDataControl& feed) {
 class TestRowPlacement : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
 
     void placeChildrenRow() {
         TOrgChart chart;

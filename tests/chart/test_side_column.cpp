@@ -1,12 +1,14 @@
 #include "chart/chart_fixtures.h"
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
-#include "chart/org_line_group.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/chart/org_line_group.h>
 
 #include <QApplication>
 #include <QtTest>
+
+using namespace velorin;
 
 using namespace fixtures;
 

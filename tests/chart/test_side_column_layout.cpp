@@ -1,14 +1,16 @@
-#include "bench/org_generator.h"
 #include "chart/build_fixtures.h"
-#include "chart/layout_dump.h"
-#include "chart/side_column_layout.h"
+#include "org_generator.h"
 #include "support/testenv.h"
+#include <velorin/chart/layout_dump.h>
+#include <velorin/chart/side_column_layout.h>
 
 #include <QApplication>
 #include <QTest>
 
 #include <memory>
 #include <random>
+
+using namespace velorin;
 
 using namespace fixtures;
 
@@ -54,7 +56,6 @@ void PlaceBoxByBox(TOrgChart& chart) {
 class TestSideColumnLayout : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
 
     void sameAsBoxByBox_data() {
         QTest::addColumn<uint>("seed");

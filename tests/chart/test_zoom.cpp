@@ -1,10 +1,12 @@
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_line.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
 
 #include <QApplication>
 #include <QtTest>
+
+using namespace velorin;
 
 namespace {
 
@@ -34,7 +36,7 @@ public:
     using TOrgBase::TOrgBase;
     void SetBounds(int left, int top, int width, int height) override {
         if (const TOrgChart* chart = Chart()) {
-            movedWhileZooming = chart->Zooming;
+            movedWhileZooming = chart->PaintingHeld();
         }
         TOrgBase::SetBounds(left, top, width, height);
     }
@@ -104,7 +106,6 @@ public:
 class TestZoom : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(!TPreviewPrinter::PrinterInstalled()); }
 
     // The factor is snapped to whole pixels of a 9-point first font (-12 px at 96 dpi).
     void snappedFactor_data() {
@@ -243,7 +244,7 @@ private Q_SLOTS:
         requests = 0;
         z.chart.SetZoom(50);
         QVERIFY(box->movedWhileZooming);
-        QVERIFY(!z.chart.Zooming);
+        QVERIFY(!z.chart.PaintingHeld());
         QCOMPARE(requests, 0);
         QCOMPARE(view.busy, QStringList({"shown in front", "hidden in front"}));
         QVERIFY(!z.chart.BusyVisible());

@@ -4,9 +4,9 @@
 // the test, written through Qt SQL with bound values, and a checksum to prove
 // that reading a file leaves it as it was.
 
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "platform/message_seam.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/widgets/message_seam.h>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -19,6 +19,8 @@
 
 #include <atomic>
 #include <vector>
+
+namespace velorin {
 
 namespace orgfixture {
 
@@ -171,3 +173,5 @@ private:
 };
 
 } // namespace orgfixture
+
+} // namespace velorin

@@ -1,9 +1,9 @@
-#include "tests/demo/org_fixture.h"
-#include "tests/support/testenv.h"
+#include "demo/org_fixture.h"
+#include "support/testenv.h"
 
-#include "chart/org_control.h"
 #include "demo/db_table.h"
 #include "demo/velorin_demo_fm.h"
+#include <velorin/widgets/org_control.h>
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace velorin;
 
 using namespace orgfixture;
 

@@ -1,12 +1,12 @@
-#include "tests/demo/org_fixture.h"
-#include "tests/support/printed_pdf.h"
-#include "tests/support/testenv.h"
+#include "demo/org_fixture.h"
+#include "support/printed_pdf.h"
+#include "support/testenv.h"
 
-#include "chart/layout_dump.h"
-#include "chart/org_control.h"
 #include "demo/command_line.h"
 #include "demo/sample_database.h"
 #include "demo/velorin_demo_fm.h"
+#include <velorin/chart/layout_dump.h>
+#include <velorin/widgets/org_control.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace velorin;
 using namespace orgfixture;
 
 namespace {

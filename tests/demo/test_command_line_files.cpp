@@ -1,6 +1,6 @@
-#include "tests/demo/demo_process.h"
-#include "tests/demo/org_fixture.h"
-#include "tests/support/testenv.h"
+#include "demo/demo_process.h"
+#include "demo/org_fixture.h"
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace velorin;
 using namespace orgfixture;
 
 // What the command line writes: only regular files, never the database,

@@ -1,5 +1,5 @@
-#include "tests/demo/org_fixture.h"
-#include "tests/support/testenv.h"
+#include "demo/org_fixture.h"
+#include "support/testenv.h"
 
 #include "demo/data_error.h"
 #include "demo/db_table.h"
@@ -10,6 +10,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace velorin;
 
 using namespace orgfixture;
 

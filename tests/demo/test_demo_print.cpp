@@ -1,9 +1,9 @@
-#include "tests/support/printed_pdf.h"
-#include "tests/support/testenv.h"
+#include "support/printed_pdf.h"
+#include "support/testenv.h"
 
-#include "chart/org_control.h"
 #include "demo/sample_database.h"
 #include "demo/velorin_demo_fm.h"
+#include <velorin/widgets/org_control.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace velorin;
 
 // Printing from the demo on the PDF print queue.
 namespace {
@@ -62,7 +64,7 @@ private Q_SLOTS:
         fm.ComboBox2->setCurrentIndex(3);
         fm.ComboBox2Change();
         const QString title = printed::uniqueTitle(QStringLiteral("demo-print-button"));
-        fm.OrgControl1->Chart().PrinterModel().Title = title;
+        fm.OrgControl1->PrinterModel().Title = title;
         QVERIFY(fm.PrintBtnClick());
         QCOMPARE(fm.Failures(), QStringList());
 

@@ -1,11 +1,11 @@
-#include "tests/demo/org_fixture.h"
-#include "tests/support/testenv.h"
+#include "demo/org_fixture.h"
+#include "support/testenv.h"
 
-#include "chart/layout_dump.h"
-#include "chart/org_control.h"
 #include "demo/db_table.h"
 #include "demo/shaded_strip.h"
 #include "demo/velorin_demo_fm.h"
+#include <velorin/chart/layout_dump.h>
+#include <velorin/widgets/org_control.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+using namespace velorin;
 
 using namespace orgfixture;
 

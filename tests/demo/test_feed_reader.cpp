@@ -1,17 +1,19 @@
-#include "tests/demo/org_fixture.h"
-#include "tests/support/testenv.h"
+#include "demo/org_fixture.h"
+#include "support/testenv.h"
 
-#include "chart/data_control.h"
-#include "chart/org_data_info.h"
 #include "demo/data_error.h"
 #include "demo/db_table.h"
 #include "demo/demo_database.h"
 #include "demo/feed_reader.h"
 #include "demo/row_checks.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_data_info.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace velorin;
 
 using namespace orgfixture;
 

@@ -1,14 +1,16 @@
-#include "bench/org_database_writer.h"
-#include "bench/org_generator.h"
 #include "chart/build_fixtures.h"
-#include "chart/data_control.h"
-#include "chart/layout_dump.h"
-#include "chart/org_chart.h"
 #include "demo/org_loader.h"
+#include "org_database_writer.h"
+#include "org_generator.h"
 #include "support/testenv.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/layout_dump.h>
+#include <velorin/chart/org_chart.h>
 
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace velorin;
 
 using namespace fixtures;
 
@@ -20,7 +22,6 @@ using namespace fixtures;
 class TestGeneratedGolden : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { HidePrinters(); }
 
     void layout_data() {
         QTest::addColumn<int>("units");

@@ -1,15 +1,15 @@
-#include "tests/demo/demo_process.h"
-#include "tests/demo/org_fixture.h"
-#include "tests/support/testenv.h"
+#include "demo/demo_process.h"
+#include "demo/org_fixture.h"
+#include "support/testenv.h"
 
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_data_info.h"
 #include "demo/chart_pipeline.h"
 #include "demo/data_error.h"
 #include "demo/demo_database.h"
 #include "demo/org_source.h"
 #include "demo/velorin_demo_fm.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_data_info.h>
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +20,7 @@
 
 #include <sys/stat.h>
 
+using namespace velorin;
 using namespace orgfixture;
 
 // Database files that are odd, hostile or in use by others: the load reads

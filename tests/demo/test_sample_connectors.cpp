@@ -1,15 +1,17 @@
-#include "tests/support/connector_joins.h"
-#include "tests/support/testenv.h"
+#include "support/connector_joins.h"
+#include "support/testenv.h"
 
-#include "chart/layout_dump.h"
-#include "chart/org_control.h"
 #include "demo/sample_database.h"
 #include "demo/velorin_demo_fm.h"
+#include <velorin/chart/layout_dump.h>
+#include <velorin/widgets/org_control.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace velorin;
 
 // The sample organisation in the demo window, chosen as a user chooses: every
 // level limit of the level chooser, every zoom of the zoom chooser. Every

@@ -1,5 +1,5 @@
-#include "tests/demo/org_fixture.h"
-#include "tests/support/testenv.h"
+#include "demo/org_fixture.h"
+#include "support/testenv.h"
 
 #include "demo/sample_database.h"
 #include "demo/velorin_demo_fm.h"
@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace velorin;
 
 using namespace orgfixture;
 

@@ -1,8 +1,8 @@
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
 
-#include "chart/org_control.h"
 #include "demo/sample_database.h"
 #include "demo/velorin_demo_fm.h"
+#include <velorin/widgets/org_control.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace velorin;
 
 // The demo on a real X server (Xvfb): its picture of the main window shows
 // every box of its layout dump where the dump puts it, and no box pixels

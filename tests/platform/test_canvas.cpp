@@ -1,11 +1,13 @@
-#include "platform/canvas.h"
-#include "platform/display_list.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/platform/canvas.h>
+#include <velorin/platform/display_list.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
+
+using namespace velorin;
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "platform/display_list.h"
-#include "tests/support/copying_cut.h"
-#include "tests/support/testenv.h"
+#include "support/copying_cut.h"
+#include "support/testenv.h"
+#include <velorin/platform/display_list.h>
 
 #include <QApplication>
 #include <QImage>
@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include <functional>
+
+using namespace velorin;
 
 namespace {
 

@@ -1,11 +1,13 @@
-#include "platform/element.h"
-#include "platform/element_layer.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/platform/element.h>
+#include <velorin/platform/element_layer.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
+
+using namespace velorin;
 
 namespace {
 

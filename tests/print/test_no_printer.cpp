@@ -1,11 +1,13 @@
-#include "platform/display_list.h"
-#include "print/preview_printer.h"
-#include "tests/support/printed_pdf.h"
-#include "tests/support/testenv.h"
+#include "support/printed_pdf.h"
+#include "support/testenv.h"
+#include <velorin/platform/display_list.h>
+#include <velorin/print/preview_printer.h>
 
 #include <QApplication>
 #include <QPrinterInfo>
 #include <QtTest>
+
+using namespace velorin;
 
 // Runs where no print server is reachable (the test's environment points the
 // print client at a server that does not exist), as on a machine without printers.

@@ -1,10 +1,11 @@
-#include "bench/org_generator.h"
-#include "chart/data_control.h"
-#include "chart/org_chart.h"
-#include "platform/display_list.h"
-#include "tests/support/copying_cut.h"
-#include "tests/support/page_ink.h"
-#include "tests/support/testenv.h"
+#include "org_generator.h"
+#include "support/copying_cut.h"
+#include "support/page_ink.h"
+#include "support/testenv.h"
+#include <velorin/chart/data_control.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/platform/display_list.h>
+#include <velorin/print/preview_printer.h>
 
 #include <QApplication>
 #include <QImage>
@@ -12,6 +13,8 @@
 #include <QtTest>
 
 #include <algorithm>
+
+using namespace velorin;
 
 // The page pictures of a generated organisation share the recorded grid;
 // replayed, every page must give the pixels of a page holding its own copy

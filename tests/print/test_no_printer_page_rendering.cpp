@@ -1,15 +1,17 @@
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_label.h"
-#include "chart/org_line.h"
-#include "chart/org_line_group.h"
-#include "chart/rounding.h"
-#include "platform/display_list.h"
-#include "platform/message_seam.h"
-#include "print/pdf_export.h"
-#include "tests/support/page_ink.h"
-#include "tests/support/printed_pdf.h"
-#include "tests/support/testenv.h"
+#include "support/page_ink.h"
+#include "support/printed_pdf.h"
+#include "support/testenv.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_label.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/chart/org_line_group.h>
+#include <velorin/chart/rounding.h>
+#include <velorin/platform/display_list.h>
+#include <velorin/print/chart_printing.h>
+#include <velorin/print/pdf_export.h>
+#include <velorin/print/preview_printer.h>
+#include <velorin/widgets/message_seam.h>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -17,6 +19,8 @@
 #include <QtTest>
 
 #include <stdexcept>
+
+using namespace velorin;
 
 // Page rendering on a machine without printers: the printer model's fixed
 // page of 6758 x 4732 printer pixels and ratio 6.2 apply, so every number
@@ -30,6 +34,8 @@ constexpr int kHp = 4732;
 // A chart with a page grid and horizontal segments placed on it.
 struct Chart {
     explicit Chart(int columns, int rows, bool outline = false) {
+        ApplyPrinterMetrics(chart, printer);
+        chart.PagesReplaced = [this] { printer.ClearPages(); };
         chart.PageControl().SetColPages(columns);
         chart.PageControl().SetRowPages(rows);
         chart.PageControl().SetPageOutLine(outline);
@@ -45,6 +51,7 @@ struct Chart {
         chart.LineGroups().AddCopy(group);
         return s;
     }
+    TPreviewPrinter printer;
     TOrgChart chart;
 };
 
@@ -127,15 +134,14 @@ private Q_SLOTS:
 
 void TestNoPrinterPageRendering::pagesInRowMajorOrder() {
     Chart c(3, 2);
-    const int pw = c.chart.PrinterModel().PageWidthPx();
-    const int ph = c.chart.PrinterModel().PageHeightPx();
+    const int pw = c.printer.PageWidthPx();
+    const int ph = c.printer.PageHeightPx();
     // One segment on each page, further down the later the page.
     for (int k = 0; k < 6; ++k) {
         c.Segment((k % 3) * pw + 100, (k / 3) * ph + 50 + 60 * k);
     }
     c.chart.RenderPages();
-    QVERIFY(c.chart.PaintToScreen);
-    QVERIFY(c.chart.PrintCanvas == nullptr);
+    QVERIFY(!c.chart.PaintingHeld());
 
     const auto& pages = c.chart.PagePictures();
     QCOMPARE(int(pages.size()), 6);
@@ -205,22 +211,22 @@ void TestNoPrinterPageRendering::elementLeftOfThePageAreaIsOnNoPage() {
 void TestNoPrinterPageRendering::secondRenderingReplacesTheFirst() {
     Chart c(3, 2);
     c.chart.RenderPages();
-    c.chart.FillPageStore();
-    QCOMPARE(c.chart.PrinterModel().PageCount(), 6);
+    FillPageStore(c.chart, c.printer);
+    QCOMPARE(c.printer.PageCount(), 6);
 
     c.chart.PageControl().SetColPages(2);
     c.chart.PageControl().SetRowPages(1);
     c.chart.RenderPages();
     // The store no longer refers to the freed pictures of the first rendering.
-    QCOMPARE(c.chart.PrinterModel().PageCount(), 0);
+    QCOMPARE(c.printer.PageCount(), 0);
     const auto& pages = c.chart.PagePictures();
     QCOMPARE(int(pages.size()), 2);
     QCOMPARE(pages[1].first, QStringLiteral("PAGE_2"));
 
-    c.chart.FillPageStore();
-    QCOMPARE(c.chart.PrinterModel().PageCount(), 2);
+    FillPageStore(c.chart, c.printer);
+    QCOMPARE(c.printer.PageCount(), 2);
     for (int i = 0; i < 2; ++i) {
-        QCOMPARE(&c.chart.PrinterModel().PageAt(i), pages[size_t(i)].second.get());
+        QCOMPARE(&c.printer.PageAt(i), pages[size_t(i)].second.get());
     }
 }
 
@@ -230,15 +236,14 @@ void TestNoPrinterPageRendering::printChartRefusesWithoutPrinter() {
     QList<messages::Message> shown;
     const messages::Handler previous =
         messages::SetHandler([&shown](const messages::Message& m) { shown << m; });
-    const bool printed = c.chart.PrintChart();
+    const PrintOutcome printed = PrintChart(c.chart, c.printer);
     messages::SetHandler(previous);
 
-    QVERIFY(!printed);
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].kind, messages::Kind::Information);
-    QCOMPARE(shown[0].text, QStringLiteral("설정된 프린터가 없으면 출력을 하실수 없습니다!"));
+    // The print layer reports; the widgets show the message.
+    QCOMPARE(printed, PrintOutcome::NoPrinter);
+    QVERIFY(shown.isEmpty());
     QVERIFY(c.chart.PagePictures().empty());
-    QCOMPARE(c.chart.PrinterModel().PageCount(), 0);
+    QCOMPARE(c.printer.PageCount(), 0);
 }
 
 void TestNoPrinterPageRendering::pdfHasOnePrinterPagePerGridPage() {
@@ -337,15 +342,14 @@ void TestNoPrinterPageRendering::screenModeComesBackAfterAFailure() {
     Box(c.chart, QPoint(100, 100), {QStringLiteral("A")});
     bool drawnForPrint = false;
     c.chart.OnOrgDrawing = [&](TOrgBase*, TOrgBaseDataInfo&) {
-        if (!c.chart.PaintToScreen) {
-            drawnForPrint = c.chart.PrintCanvas != nullptr;
+        if (c.chart.PaintingHeld()) {
+            drawnForPrint = true;
             throw std::runtime_error("the host failed to supply the lines");
         }
     };
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, c.chart.RenderPages());
     QVERIFY(drawnForPrint);
-    QVERIFY(c.chart.PaintToScreen);
-    QVERIFY(c.chart.PrintCanvas == nullptr);
+    QVERIFY(!c.chart.PaintingHeld());
 }
 
 VELORIN_TEST_MAIN(TestNoPrinterPageRendering)

@@ -1,7 +1,7 @@
-#include "platform/display_list.h"
-#include "print/preview_printer.h"
-#include "tests/support/printed_pdf.h"
-#include "tests/support/testenv.h"
+#include "support/printed_pdf.h"
+#include "support/testenv.h"
+#include <velorin/platform/display_list.h>
+#include <velorin/print/preview_printer.h>
 
 #include <QApplication>
 #include <QPrinter>
@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 #include <vector>
+
+using namespace velorin;
 
 namespace {
 

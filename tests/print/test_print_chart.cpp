@@ -1,17 +1,20 @@
-#include "chart/org_chart.h"
-#include "chart/org_control.h"
-#include "chart/org_line.h"
-#include "chart/org_line_group.h"
-#include "platform/display_list.h"
-#include "print/preview_form.h"
-#include "tests/support/page_ink.h"
-#include "tests/support/printed_pdf.h"
-#include "tests/support/testenv.h"
+#include "support/page_ink.h"
+#include "support/printed_pdf.h"
+#include "support/testenv.h"
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/chart/org_line_group.h>
+#include <velorin/platform/display_list.h>
+#include <velorin/print/chart_printing.h>
+#include <velorin/widgets/org_control.h>
+#include <velorin/widgets/preview_form.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QtTest>
+
+using namespace velorin;
 
 // Printing a chart through the PDF print queue: one job, one sheet per page.
 class TestPrintChart : public QObject {
@@ -23,24 +26,26 @@ private Q_SLOTS:
 };
 
 void TestPrintChart::printsEveryPageAsOneJob() {
+    TPreviewPrinter printer;
     TOrgChart chart;
+    ApplyPrinterMetrics(chart, printer);
     chart.PageControl().SetColPages(3);
     chart.PageControl().SetRowPages(2);
     chart.SetupPageArea();
     // A vertical segment on the fifth page (second row, middle column).
     auto* segment = new TOrgLine(&chart);
     segment->SetDirection(drUpDown);
-    segment->SetBounds(chart.PanelOffsetX() + chart.PrinterModel().PageWidthPx() + 200,
-                       chart.PanelOffsetY() + chart.PrinterModel().PageHeightPx() + 100, 1, 300);
+    segment->SetBounds(chart.PanelOffsetX() + chart.Metrics().pageWidthPx + 200,
+                       chart.PanelOffsetY() + chart.Metrics().pageHeightPx + 100, 1, 300);
     TOrgLineGroup group;
     group.AppendLine(QStringLiteral("U"), segment);
     chart.LineGroups().AddCopy(group);
-    chart.PrinterModel().Title = printed::uniqueTitle(QStringLiteral("chart"));
+    printer.Title = printed::uniqueTitle(QStringLiteral("chart"));
 
-    QVERIFY(chart.PrintChart());
-    QCOMPARE(chart.PrinterModel().PageCount(), 6);
+    QCOMPARE(PrintChart(chart, printer), PrintOutcome::Printed);
+    QCOMPARE(printer.PageCount(), 6);
 
-    const QString pdf = printed::takeJobPdf(chart.PrinterModel().Title);
+    const QString pdf = printed::takeJobPdf(printer.Title);
     QVERIFY2(!pdf.isEmpty(), "the print queue wrote no PDF for the job");
     QCOMPARE(printed::pageCount(pdf), 6);
     const int dpi = 72;
@@ -52,7 +57,7 @@ void TestPrintChart::printsEveryPageAsOneJob() {
                      qPrintable(QStringLiteral("sheet %1 is not blank").arg(sheet)));
             continue;
         }
-        const QRectF expected = printed::onSheet(drawn, *chart.PrinterModel().PrinterHandle(),
+        const QRectF expected = printed::onSheet(drawn, *printer.PrinterHandle(),
                                                  printed::pageSizePoints(pdf, sheet), dpi);
         QVERIFY(qAbs(found.center().x() - expected.center().x()) <= 1.5);
         QVERIFY(qAbs(found.center().y() - expected.center().y()) <= 1.5);
@@ -85,7 +90,7 @@ void TestPrintChart::previewOpensModallyOverFreshPages() {
     QCOMPARE(pageText, QStringLiteral("Page 1 of 6"));
     QVERIFY(modal);
     QCOMPARE(sheets, 6);
-    QCOMPARE(control.Chart().PrinterModel().PageCount(), 6);
+    QCOMPARE(control.PrinterModel().PageCount(), 6);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 

@@ -12,7 +12,7 @@
 #include <numeric>
 #include <vector>
 
-namespace connector_joins {
+namespace velorin::connector_joins {
 namespace {
 
 // Pixels from (x1, y1) to (x2, y2), both included.
@@ -312,4 +312,4 @@ QStringList Faults(const QByteArray& layoutDump) {
     return faults;
 }
 
-} // namespace connector_joins
+} // namespace velorin::connector_joins

@@ -24,8 +24,8 @@
 // parent (codes with blanks, which the build cannot look up, make them) have
 // no connector to check; both are left out. Returns one line per fault; empty when
 // every group holds.
-namespace connector_joins {
+namespace velorin::connector_joins {
 
 QStringList Faults(const QByteArray& layoutDump);
 
-} // namespace connector_joins
+} // namespace velorin::connector_joins

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "platform/display_list.h"
+#include <velorin/platform/display_list.h>
 
 #include <QPainter>
 #include <QPen>
 #include <QRect>
 
 #include <vector>
+
+namespace velorin {
 
 // The plain way of keeping a page of a recorded grid, the reference for the
 // pages that share the grid's store: a copy of every command that reaches the
@@ -66,3 +68,5 @@ inline void Replay(const Page& page, QPainter& p) {
 }
 
 } // namespace copying_cut
+
+} // namespace velorin

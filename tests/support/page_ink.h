@@ -1,8 +1,10 @@
 #pragma once
 
-#include "platform/display_list.h"
+#include <velorin/platform/display_list.h>
 
 #include <QRect>
+
+namespace velorin {
 
 // What a page picture draws besides its background fill (a fill covering the
 // whole page), in printer pixels of the page.
@@ -33,3 +35,5 @@ inline int Commands(const DisplayList& page) {
 }
 
 } // namespace page_ink
+
+} // namespace velorin

@@ -1,6 +1,6 @@
-#include "tests/support/printed_pdf.h"
+#include "support/printed_pdf.h"
 
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+
+namespace velorin {
 
 namespace printed {
 
@@ -166,3 +168,5 @@ QRect darkBounds(const QImage& image, int threshold) {
 }
 
 } // namespace printed
+
+} // namespace velorin

@@ -6,6 +6,8 @@
 
 class QPrinter;
 
+namespace velorin {
+
 // Access to what the PDF print queue produced, for tests that print for real:
 // the queue's output folder, waiting for a job, and reading the PDF back with
 // the poppler tools.
@@ -46,3 +48,5 @@ QString run(const QString& program, const QStringList& arguments, bool* ok = nul
             const QStringList& unsetEnvironment = {});
 
 } // namespace printed
+
+} // namespace velorin

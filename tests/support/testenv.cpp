@@ -1,10 +1,12 @@
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
 
 #include <QDir>
 #include <QLocale>
 
 #include <clocale>
 #include <cstdlib>
+
+namespace velorin {
 
 namespace testenv {
 
@@ -25,3 +27,5 @@ QString artifactDir() {
 }
 
 } // namespace testenv
+
+} // namespace velorin

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace velorin {
+
 // Fixes the environment every test runs in before the application object is
 // created: the offscreen platform, the project's fontconfig, a C locale and
 // 96 logical pixels per inch, so pixel and text measurements are the same on
@@ -24,3 +26,5 @@ QString artifactDir();
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }
+
+} // namespace velorin

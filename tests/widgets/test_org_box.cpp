@@ -1,14 +1,16 @@
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_control.h"
-#include "chart/page_panel.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/widgets/org_control.h>
+#include <velorin/widgets/page_panel.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QtTest>
 
 #include <stdexcept>
+
+using namespace velorin;
 
 namespace {
 

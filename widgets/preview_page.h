@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace velorin {
+
 // The paint area of one preview sheet: it hands its paint and mouse events to
 // the window that shows it. Coordinates are the paint area's own pixels.
 class TPaintBox : public QWidget {
@@ -39,3 +41,5 @@ protected:
 private:
     TPaintBox* paintArea_;
 };
+
+} // namespace velorin

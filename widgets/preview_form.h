@@ -12,6 +12,9 @@ class QFrame;
 class QLabel;
 class QScrollArea;
 class QToolButton;
+
+namespace velorin {
+
 class TPage;
 class TPaintBox;
 class TPreviewPrinter;
@@ -118,3 +121,5 @@ private:
     QButtonGroup* toolGroup_ = nullptr;
     bool shown_ = false;
 };
+
+} // namespace velorin

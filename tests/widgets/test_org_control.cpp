@@ -1,8 +1,11 @@
-#include "chart/org_base.h"
-#include "chart/org_control.h"
-#include "chart/page_panel.h"
-#include "platform/message_seam.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_label.h>
+#include <velorin/chart/org_line.h>
+#include <velorin/chart/org_line_group.h>
+#include <velorin/widgets/message_seam.h>
+#include <velorin/widgets/org_control.h>
+#include <velorin/widgets/page_panel.h>
 
 #include <QApplication>
 #include <QImage>
@@ -10,6 +13,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QtTest>
+
+using namespace velorin;
 
 namespace {
 
@@ -73,8 +78,7 @@ private Q_SLOTS:
         QCOMPARE(pc.BackgroundColor(), clWhite);
         QVERIFY(!c.Chart().OutlineGrid().ShowOutline);
         QCOMPARE(c.Chart().ZoomPercent, 100);
-        QVERIFY(c.Chart().PaintToScreen);
-        QVERIFY(!c.Chart().Zooming);
+        QVERIFY(!c.Chart().PaintingHeld());
     }
 
     void pageAreaWithoutPrinter_data() {
@@ -308,6 +312,74 @@ private Q_SLOTS:
         QVERIFY(!c.Dragging());
         SendMouse(panel, QEvent::MouseButtonRelease, QPoint(3310, 3210), Qt::LeftButton,
                   Qt::NoButton);
+    }
+
+    // A drag begun on the empty panel keeps the moves while the pointer
+    // passes over a box, a connector or a label, and ends on release there.
+    void dragKeepsMovingOverElements_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("box") << QStringLiteral("box");
+        QTest::newRow("connector") << QStringLiteral("connector");
+        QTest::newRow("label") << QStringLiteral("label");
+    }
+    void dragKeepsMovingOverElements() {
+        QFETCH(QString, kind);
+        TOrgControl c(nullptr, true);
+        c.resize(400, 300);
+        c.show();
+        c.PageControl().SetColPages(3);
+        c.PageControl().SetRowPages(2);
+        c.SetHorzPosition(300);
+        const QRect over(3240, 3090, 40, 20);
+        Element* element = nullptr;
+        if (kind == QLatin1String("box")) {
+            auto* box = new TOrgBase(&c.Chart());
+            box->SetBounds(over.x(), over.y(), over.width(), over.height());
+            c.Chart().Boxes().Add(box);
+            element = box;
+        } else if (kind == QLatin1String("connector")) {
+            auto* line = new TOrgLine(&c.Chart());
+            line->SetDirection(drLeftRight);
+            line->SetBounds(over.x(), over.y(), over.width(), over.height());
+            TOrgLineGroup group;
+            group.AppendLine(QStringLiteral("U"), line);
+            c.Chart().LineGroups().AddCopy(group);
+            element = line;
+        } else {
+            TOrgLabel* label = c.Chart().TextsInfo().AddText(0, 0, QStringLiteral("Label"));
+            label->SetParent(&c.Chart());
+            label->SetBounds(over.x(), over.y(), over.width(), over.height());
+            element = label;
+        }
+        QWidget* panel = c.PagePanel();
+        QCOMPARE(c.Chart().ElementAt(QPoint(3250, 3100)), element);
+
+        SendMouse(panel, QEvent::MouseButtonPress, QPoint(3200, 3100), Qt::LeftButton,
+                  Qt::LeftButton);
+        QVERIFY(c.Dragging());
+        SendMouse(panel, QEvent::MouseMove, QPoint(3250, 3100), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(c.HorzPosition(), 250);
+        SendMouse(panel, QEvent::MouseMove, QPoint(3270, 3100), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(c.HorzPosition(), 180);
+        SendMouse(panel, QEvent::MouseButtonRelease, QPoint(3270, 3100), Qt::LeftButton,
+                  Qt::NoButton);
+        QVERIFY(!c.Dragging());
+        // Without a drag, a move over the element is the element's again.
+        SendMouse(panel, QEvent::MouseMove, QPoint(3250, 3100), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(c.HorzPosition(), 180);
+    }
+
+    // The control, not the chart or the printer model, tells why nothing
+    // was printed or previewed.
+    void noPrinterMessagesComeFromTheControl() {
+        TOrgControl c(nullptr, true);
+        MessageRecorder recorder;
+        QVERIFY(!c.PrintChart());
+        QVERIFY(!c.ShowPreview());
+        QCOMPARE(recorder.shown.size(), 2);
+        QCOMPARE(recorder.shown[0].text, QString::fromUtf8(kNoPrinterPrintMessage));
+        QCOMPARE(recorder.shown[1].text, QString::fromUtf8(kNoPrinterPreviewMessage));
+        QCOMPARE(c.PrinterModel().PageCount(), 0);
     }
 
     void elementCursorFollowsThePointer() {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace velorin {
+
 // The sheet layout of the print preview, free of widgets: how large each
 // sheet (one printed page) is at a zoom, and where the sheets stand on the
 // panel that carries them. Sizes and positions are screen pixels of that
@@ -50,3 +52,5 @@ PreviewLayout LayoutPreviewSheets(const PreviewLayoutInput& input);
 // The zoom in percent as a whole number with the locale's group separators,
 // followed by "%" (1250 % reads "1,250%" in English).
 QString PreviewZoomText(double scale, const QLocale& locale = QLocale());
+
+} // namespace velorin

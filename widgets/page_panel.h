@@ -1,8 +1,10 @@
 #pragma once
 
-#include "chart/org_chart.h"
+#include <velorin/chart/org_chart.h>
 
 #include <QWidget>
+
+namespace velorin {
 
 class Element;
 class TOrgControl;
@@ -39,3 +41,5 @@ private:
     TOrgChart* chart_;
     CanvasState canvasState_;
 };
+
+} // namespace velorin

@@ -1,8 +1,10 @@
-#include "print/preview_page.h"
+#include <velorin/widgets/preview_page.h>
 
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+
+namespace velorin {
 
 TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {}
 
@@ -47,3 +49,5 @@ void TPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     paintArea_->setGeometry(rect());
 }
+
+} // namespace velorin

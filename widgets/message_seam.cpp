@@ -1,10 +1,12 @@
-#include "platform/message_seam.h"
+#include <velorin/widgets/message_seam.h>
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 
 #include <cstdio>
+
+namespace velorin {
 
 namespace messages {
 
@@ -53,3 +55,5 @@ void Show(Kind kind, const QString& text) {
 }
 
 } // namespace messages
+
+} // namespace velorin

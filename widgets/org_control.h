@@ -1,10 +1,13 @@
 #pragma once
 
-#include "chart/org_chart.h"
+#include <velorin/chart/org_chart.h>
+#include <velorin/print/preview_printer.h>
 
 #include <QAbstractScrollArea>
 
 #include <memory>
+
+namespace velorin {
 
 class TDataControl;
 class TPagePanel;
@@ -12,7 +15,9 @@ class TPagePanel;
 // The chart component for a window: a scroll area whose ranges cover exactly
 // the page area plus its margins, carrying the page panel at (-3000, -3000)
 // with every box, connector and label of the chart on it. It shows a chart
-// (TOrgChart) and keeps the operation names under which hosts use it.
+// (TOrgChart), owns the printer model whose page metrics the chart lays out
+// against (taken afresh before every operation), keeps the operation names
+// under which hosts use it, and shows the messages of those operations.
 //
 // Coordinates: control coordinates are the scrolled content's (origin at
 // scroll position (0, 0)); panel coordinates are control coordinates + 3000.
@@ -31,6 +36,8 @@ public:
 
     TOrgChart& Chart() { return *chart_; }
     const TOrgChart& Chart() const { return *chart_; }
+    TPreviewPrinter& PrinterModel() { return *printer_; }
+    const TPreviewPrinter& PrinterModel() const { return *printer_; }
     TPageControl& PageControl() { return chart_->PageControl(); }
     void SetPageControl(const TPageControl& source) { chart_->SetPageControl(source); }
 
@@ -41,18 +48,24 @@ public:
     QWidget* RightMarginPanel() const { return marginPanels_[2]; }
     QWidget* BottomMarginPanel() const { return marginPanels_[3]; }
 
-    // Operations of the chart, under the names hosts know.
-    void BuildChart(const TDataControl* feed, bool useFeed) { chart_->BuildChart(feed, useFeed); }
-    void SetZoom(int percent) { chart_->SetZoom(percent); }
-    void ArrangePages() { chart_->ArrangePages(); }
-    void RenderPages() { chart_->RenderPages(); }
-    void FillPageStore() { chart_->FillPageStore(); }
-    bool PrintChart() { return chart_->PrintChart(); }
+    // Operations of the chart, under the names hosts know. Each gives the
+    // chart the printer's page metrics first.
+    void BuildChart(const TDataControl* feed, bool useFeed);
+    void SetZoom(int percent);
+    void ArrangePages();
+    void RenderPages();
+    void FillPageStore();
+    // Prints every page; false when no printer is installed (after the
+    // no-printer message). A failing job throws std::runtime_error.
+    bool PrintChart();
     // Opens the modal preview over freshly rendered pages; false when no
     // printer is installed (after the message).
     bool ShowPreview();
-    void SetupPageArea() { chart_->SetupPageArea(); }
-    void RefreshPageOutline() { chart_->RefreshPageOutline(); }
+    void SetupPageArea();
+    void RefreshPageOutline();
+    // Takes the printer's page metrics into the chart (after the printer
+    // was changed, say); the operations above do it themselves.
+    void RefreshPageMetrics();
     int ChartOriginX() const { return chart_->ChartOriginX(); }
     int ChartOriginY() const { return chart_->ChartOriginY(); }
     int PanelOffsetX() const { return chart_->PanelOffsetX(); }
@@ -86,6 +99,7 @@ private:
     void UpdateScrollBars();
     void PlacePanels();
 
+    std::unique_ptr<TPreviewPrinter> printer_;
     std::unique_ptr<TOrgChart> chart_;
     QWidget* busyPanel_ = nullptr;
     TPagePanel* pagePanel_ = nullptr;
@@ -95,3 +109,9 @@ private:
     bool dragging_ = false;
     bool pageAreaLaidOut_ = false;
 };
+
+// The messages shown when printing or the preview is asked for without a printer.
+extern const char* const kNoPrinterPrintMessage;
+extern const char* const kNoPrinterPreviewMessage;
+
+} // namespace velorin

@@ -1,14 +1,16 @@
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_control.h"
-#include "chart/org_label.h"
-#include "chart/page_panel.h"
-#include "platform/display_list.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/chart/org_label.h>
+#include <velorin/platform/display_list.h>
+#include <velorin/widgets/org_control.h>
+#include <velorin/widgets/page_panel.h>
 
 #include <QApplication>
 #include <QPainter>
 #include <QtTest>
+
+using namespace velorin;
 
 namespace {
 
@@ -39,13 +41,11 @@ DisplayList PrintLabels(TOrgChart& chart, TColor brush, bool* fontKept = nullptr
     state.brushColor = brush;
     Canvas canvas(list, state);
     const FontValue before = state.font;
-    chart.PaintToScreen = false;
-    chart.PrintCanvas = &canvas;
     for (int i = 0; i < chart.TextsInfo().TextCount(); ++i) {
-        chart.TextsInfo().TextAt(i)->DrawCaption(nullptr);
+        chart.TextsInfo().TextAt(i)->DrawOnPage(
+            PageDrawing{canvas, chart.Metrics().printerScaleX, chart.Metrics().printerScaleY,
+                        chart.PanelOffsetX(), chart.PanelOffsetY()});
     }
-    chart.PrintCanvas = nullptr;
-    chart.PaintToScreen = true;
     if (fontKept) {
         *fontKept = state.font.SameAs(before);
     }
@@ -209,11 +209,11 @@ private Q_SLOTS:
         QCOMPARE(img.pixelColor(clear->BoundsRect().topLeft() - o + QPoint(1, 1)),
                  QColor(236, 236, 236));
 
-        chart.Zooming = true;
+        chart.SetPaintingHeld(true);
         const QImage zooming = control.PagePanel()->grab(QRect(3100, 3100, 200, 80)).toImage();
         QCOMPARE(zooming.pixelColor(opaque->BoundsRect().topLeft() - o + QPoint(1, 1)),
                  QColor(255, 255, 255));
-        chart.Zooming = false;
+        chart.SetPaintingHeld(false);
     }
 
     // With no printer (6.2) a 40 x 15 label at the page area's corner prints
@@ -275,9 +275,9 @@ private Q_SLOTS:
         img.fill(Qt::white);
         QPainter painter(&img);
         painter.translate(-3000, -3000);
-        chart.PaintToScreen = false;
+        chart.SetPaintingHeld(true);
         chart.PaintElements(painter, QRect(3000, 3000, 200, 200));
-        chart.PaintToScreen = true;
+        chart.SetPaintingHeld(false);
         const QPoint inside = label->BoundsRect().topLeft() - QPoint(3000, 3000) + QPoint(1, 1);
         QCOMPARE(img.pixelColor(inside), QColor(Qt::white));
         chart.PaintElements(painter, QRect(3000, 3000, 200, 200));

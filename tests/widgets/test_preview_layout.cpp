@@ -1,8 +1,10 @@
-#include "print/preview_layout.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/widgets/preview_layout.h>
 
 #include <QApplication>
 #include <QtTest>
+
+using namespace velorin;
 
 // The preview's sheet layout on a 96 pixels-per-inch screen for a printer
 // page of 6814 x 4760 printer pixels at 600 dots per inch.

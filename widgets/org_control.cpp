@@ -1,12 +1,18 @@
-#include "chart/org_control.h"
+#include <velorin/widgets/org_control.h>
 
-#include "chart/page_panel.h"
-#include "platform/message_seam.h"
-#include "print/preview_form.h"
+#include <velorin/print/chart_printing.h>
+#include <velorin/widgets/message_seam.h>
+#include <velorin/widgets/page_panel.h>
+#include <velorin/widgets/preview_form.h>
 
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScrollBar>
+
+namespace velorin {
+
+const char* const kNoPrinterPrintMessage = "설정된 프린터가 없으면 출력을 하실수 없습니다!";
+const char* const kNoPrinterPreviewMessage = "설정된 프린터가 없으면 미리보기를 하실수 없습니다!";
 
 namespace {
 
@@ -53,7 +59,12 @@ TOrgControl::TOrgControl(QWidget* parent, bool designing) : QAbstractScrollArea(
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
+    printer_ = std::make_unique<TPreviewPrinter>();
     chart_ = std::make_unique<TOrgChart>();
+    chart_->SetPageMetrics(printer_->Metrics());
+    // The page store refers to the chart's pictures: it is emptied before
+    // they are replaced.
+    chart_->PagesReplaced = [this] { printer_->ClearPages(); };
     const QColor background = ToQColor(chart_->PageControl().BackgroundColor());
     busyPanel_ = MakePanel(viewport(), background);
     busyPanel_->hide();
@@ -73,6 +84,7 @@ TOrgControl::~TOrgControl() {
     pagePanel_->DetachChart();
     chart_->SetView(nullptr);
     chart_.reset();
+    printer_.reset();
 }
 
 int TOrgControl::HorzPosition() const {
@@ -150,10 +162,56 @@ void TOrgControl::BackgroundChanged() {
     pagePanel_->update();
 }
 
+void TOrgControl::RefreshPageMetrics() {
+    ApplyPrinterMetrics(*chart_, *printer_);
+}
+
+void TOrgControl::BuildChart(const TDataControl* feed, bool useFeed) {
+    RefreshPageMetrics();
+    chart_->BuildChart(feed, useFeed);
+}
+
+void TOrgControl::SetZoom(int percent) {
+    RefreshPageMetrics();
+    chart_->SetZoom(percent);
+}
+
+void TOrgControl::ArrangePages() {
+    RefreshPageMetrics();
+    chart_->ArrangePages();
+}
+
+void TOrgControl::RenderPages() {
+    RefreshPageMetrics();
+    chart_->RenderPages();
+}
+
+void TOrgControl::FillPageStore() {
+    velorin::FillPageStore(*chart_, *printer_);
+}
+
+void TOrgControl::SetupPageArea() {
+    RefreshPageMetrics();
+    chart_->SetupPageArea();
+}
+
+void TOrgControl::RefreshPageOutline() {
+    RefreshPageMetrics();
+    chart_->RefreshPageOutline();
+}
+
+bool TOrgControl::PrintChart() {
+    if (velorin::PrintChart(*chart_, *printer_) == PrintOutcome::NoPrinter) {
+        messages::Show(messages::Kind::Information, QString::fromUtf8(kNoPrinterPrintMessage));
+        return false;
+    }
+    return true;
+}
+
 void TOrgControl::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     ScrollToOrigin();
-    chart_->SetupPageArea();
+    SetupPageArea();
 }
 
 void TOrgControl::scrollContentsBy(int, int) {
@@ -185,10 +243,12 @@ bool TOrgControl::ShowPreview() {
     }
     // No owner; the window goes when this scope ends, also by a failure.
     TPreviewForm form;
-    chart_->RenderPages();
-    chart_->FillPageStore();
-    form.SetPages(&chart_->PrinterModel());
+    RenderPages();
+    FillPageStore();
+    form.SetPages(printer_.get());
     form.SetGrid(chart_->PageControl().RowPages(), chart_->PageControl().ColPages());
     form.exec();
     return true;
 }
+
+} // namespace velorin

@@ -1,13 +1,15 @@
-#include "chart/box_paint_cache.h"
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_control.h"
-#include "chart/page_panel.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/chart/box_paint_cache.h>
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/widgets/org_control.h>
+#include <velorin/widgets/page_panel.h>
 
 #include <QApplication>
 #include <QPainter>
 #include <QtTest>
+
+using namespace velorin;
 
 // Remembered box pictures must be invisible: whatever the zoom, the lines,
 // the exposed area or the target, a repaint shows the same pixels as drawing

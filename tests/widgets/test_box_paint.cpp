@@ -1,9 +1,9 @@
-#include "chart/org_base.h"
-#include "chart/org_chart.h"
-#include "chart/org_control.h"
-#include "chart/page_panel.h"
-#include "platform/display_list.h"
-#include "tests/support/testenv.h"
+#include "support/testenv.h"
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+#include <velorin/platform/display_list.h>
+#include <velorin/widgets/org_control.h>
+#include <velorin/widgets/page_panel.h>
 
 #include <QApplication>
 #include <QPainter>
@@ -11,6 +11,8 @@
 #include <QtTest>
 
 #include <stdexcept>
+
+using namespace velorin;
 
 namespace {
 
@@ -124,11 +126,9 @@ DisplayList PrintBox(TOrgChart& chart, TOrgBase* box, QSize size) {
     DisplayList list(size);
     CanvasState state;
     Canvas canvas(list, state);
-    chart.PaintToScreen = false;
-    chart.PrintCanvas = &canvas;
-    box->PaintContent(nullptr);
-    chart.PrintCanvas = nullptr;
-    chart.PaintToScreen = true;
+    box->PaintOnPage(PageDrawing{canvas, chart.Metrics().printerScaleX,
+                                 chart.Metrics().printerScaleY, chart.PanelOffsetX(),
+                                 chart.PanelOffsetY()});
     return list;
 }
 
@@ -336,14 +336,10 @@ private Q_SLOTS:
         int calls = 0;
         s.Chart().OnOrgDrawing = [&calls](TOrgBase*, TOrgBaseDataInfo&) { ++calls; };
         QString where;
-        s.Chart().Zooming = true;
+        s.Chart().SetPaintingHeld(true);
         QVERIFY2(Filled(s.Grab(box), QRect(-2, -2, 154, 44), kBackground, &where),
                  qPrintable(where));
-        s.Chart().Zooming = false;
-        s.Chart().PaintToScreen = false;
-        QVERIFY2(Filled(s.Grab(box), QRect(-2, -2, 154, 44), kBackground, &where),
-                 qPrintable(where));
-        s.Chart().PaintToScreen = true;
+        s.Chart().SetPaintingHeld(false);
         QCOMPARE(calls, 0);
         QVERIFY2(Filled(s.Grab(box), QRect(0, 0, 150, 6), kHeader, &where), qPrintable(where));
         QCOMPARE(calls, 1);
@@ -385,7 +381,10 @@ private Q_SLOTS:
         QFETCH(int, ruleBottom);
         Scene s;
         TOrgChart& chart = s.Chart();
-        chart.PrinterModel().SetScaleOverride(rx, ry);
+        PageMetrics metrics = chart.Metrics();
+        metrics.printerScaleX = rx;
+        metrics.printerScaleY = ry;
+        chart.SetPageMetrics(metrics);
         TOrgBase* box = s.AddBox(
             QRect(chart.PanelOffsetX() + offset.x(), chart.PanelOffsetY() + offset.y(), 150, 80));
         const QImage img = Replay(PrintBox(chart, box, QSize(1700, 1100)));

@@ -1,13 +1,13 @@
-#include "chart/org_chart.h"
-#include "chart/org_control.h"
-#include "platform/display_list.h"
-#include "platform/message_seam.h"
-#include "print/preview_form.h"
-#include "print/preview_layout.h"
-#include "print/preview_page.h"
-#include "print/preview_printer.h"
-#include "tests/support/printed_pdf.h"
-#include "tests/support/testenv.h"
+#include "support/printed_pdf.h"
+#include "support/testenv.h"
+#include <velorin/chart/org_chart.h>
+#include <velorin/platform/display_list.h>
+#include <velorin/print/preview_printer.h>
+#include <velorin/widgets/message_seam.h>
+#include <velorin/widgets/org_control.h>
+#include <velorin/widgets/preview_form.h>
+#include <velorin/widgets/preview_layout.h>
+#include <velorin/widgets/preview_page.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +19,8 @@
 #include <QtTest>
 
 #include <vector>
+
+using namespace velorin;
 
 // The preview window on a machine without printers: the printer model's
 // fixed page of 6758 x 4732 printer pixels at 600 dots per inch.
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void showPreviewRefusesWithoutPrinter();
     void opensFittedToThePageHeight();
     void sheetShowsItsPageScaled();
+    void sheetsShowTheArrowUntilAToolIsChosen();
     void zoomToolScalesByHalf();
     void handToolDragsTheView();
     void fixedZoomFromTheZoomBox();
@@ -153,6 +156,26 @@ void TestNoPrinterPreview::sheetShowsItsPageScaled() {
     QCOMPARE(QColor(image.pixel(w / 2 + 3, h / 2 + 3)), QColor(Qt::white));
     QCOMPARE(QColor(image.pixel(w - 2, h - 2)), QColor(Qt::white));
     QCOMPARE(QColor(image.pixel(w / 2 + 3, 2)), QColor(Qt::white));
+}
+
+void TestNoPrinterPreview::sheetsShowTheArrowUntilAToolIsChosen() {
+    Store store(2);
+    Preview p(store, 1, 2);
+    TPreviewForm& f = p.form;
+    QVERIFY(!f.ZoomCursorBut()->isChecked());
+    QVERIFY(!f.HandCursorBut()->isChecked());
+    const double fitted = f.Scale;
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        QCOMPARE(p.Area(sheet)->cursor().shape(), Qt::ArrowCursor);
+    }
+    // Without a tool a click does nothing, as the arrow says.
+    Press(p.Area(0), Qt::LeftButton, QPoint(20, 20));
+    QCOMPARE(f.Scale, fitted);
+
+    f.ZoomCursorBut()->click();
+    QCOMPARE(p.Area(1)->cursor().shape(), Qt::BitmapCursor);
+    f.HandCursorBut()->click();
+    QCOMPARE(p.Area(1)->cursor().shape(), Qt::PointingHandCursor);
 }
 
 void TestNoPrinterPreview::zoomToolScalesByHalf() {

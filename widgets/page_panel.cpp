@@ -1,13 +1,15 @@
-#include "chart/page_panel.h"
+#include <velorin/widgets/page_panel.h>
 
-#include "chart/org_control.h"
-#include "platform/element.h"
+#include <velorin/platform/element.h>
+#include <velorin/widgets/org_control.h>
 
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
+
+namespace velorin {
 
 namespace {
 
@@ -110,6 +112,12 @@ void TPagePanel::mousePressEvent(QMouseEvent* event) {
 
 void TPagePanel::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
+    // A drag begun on the empty panel keeps every move until the button is
+    // released, also while the pointer passes over an element.
+    if (control_->Dragging()) {
+        control_->PagePanelMouseMove(pos);
+        return;
+    }
     Element* grabbed = chart_ ? chart_->Captured() : nullptr;
     if (grabbed && (event->buttons() != Qt::NoButton)) {
         grabbed->MouseMove(ToElementMouse(event, grabbed));
@@ -160,3 +168,5 @@ bool TPagePanel::event(QEvent* event) {
     }
     return QWidget::event(event);
 }
+
+} // namespace velorin

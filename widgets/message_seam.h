@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace velorin {
+
 // The one way the component shows a modal message box. Embedding code and
 // tests install a handler to answer messages themselves; without one, the
 // box is shown modally, except on a display-less platform (offscreen,
@@ -30,3 +32,5 @@ Handler SetHandler(Handler handler);
 void Show(Kind kind, const QString& text);
 
 } // namespace messages
+
+} // namespace velorin

@@ -1,12 +1,12 @@
-#include "print/preview_form.h"
+#include <velorin/widgets/preview_form.h>
 
-#include "platform/display_list.h"
-#include "platform/font_value.h"
-#include "platform/message_seam.h"
-#include "print/pdf_export.h"
-#include "print/preview_layout.h"
-#include "print/preview_page.h"
-#include "print/preview_printer.h"
+#include <velorin/platform/display_list.h>
+#include <velorin/platform/font_value.h>
+#include <velorin/print/pdf_export.h>
+#include <velorin/print/preview_printer.h>
+#include <velorin/widgets/message_seam.h>
+#include <velorin/widgets/preview_layout.h>
+#include <velorin/widgets/preview_page.h>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPrintDialog>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,6 +26,8 @@
 #include <QVBoxLayout>
 
 #include <exception>
+
+namespace velorin {
 
 namespace {
 
@@ -314,6 +317,15 @@ void TPreviewForm::SetPages(TPreviewPrinter* store) {
         };
         area->OnMouseMove = [this](TPaintBox& s, QPoint pos) { PB1MouseMove(s, pos); };
         area->OnMouseUp = [this](TPaintBox& s, QPoint pos) { PB1MouseUp(s, pos); };
+        // A click does something only once a tool is chosen; until then the
+        // sheets show the arrow.
+        if (zoomCursorBut_->isChecked()) {
+            area->setCursor(ZoomCursor());
+        } else if (handCursorBut_->isChecked()) {
+            area->setCursor(QCursor(Qt::PointingHandCursor));
+        } else {
+            area->setCursor(QCursor(Qt::ArrowCursor));
+        }
         Sheets.emplace_back(QString::number(i), sheet);
     }
 }
@@ -437,8 +449,10 @@ void TPreviewForm::Print1Click() {
 }
 
 void TPreviewForm::PrintSetup1Click() {
-    if (PageStore) {
-        PageStore->ShowPrintDialog(this);
+    // The dialog's outcome applies to the printer's later queries.
+    if (PageStore && PageStore->SetupPrinter()) {
+        QPrintDialog dialog(PageStore->SetupPrinter(), this);
+        dialog.exec();
     }
 }
 
@@ -529,3 +543,5 @@ void TPreviewForm::PB1MouseMove(TPaintBox&, QPoint pos) {
 void TPreviewForm::PB1MouseUp(TPaintBox&, QPoint) {
     Dragging = false;
 }
+
+} // namespace velorin

@@ -1,6 +1,8 @@
-#include "print/preview_layout.h"
+#include <velorin/widgets/preview_layout.h>
 
 #include <algorithm>
+
+namespace velorin {
 
 QStringList PreviewZoomItems() {
     return {QStringLiteral("Fit To Page"), QStringLiteral("Fit To Width"), QStringLiteral("Custom"),
@@ -53,3 +55,5 @@ PreviewLayout LayoutPreviewSheets(const PreviewLayoutInput& in) {
 QString PreviewZoomText(double scale, const QLocale& locale) {
     return locale.toString(scale * 100, 'f', 0) + QStringLiteral("%");
 }
+
+} // namespace velorin

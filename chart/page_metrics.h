@@ -1,0 +1,34 @@
+#pragma once
+
+namespace velorin {
+
+// The paper and resolutions a chart lays out and renders against, as one
+// value: the printer model reads them from the current printer once per
+// operation (a build, a zoom, an arrangement, a rendering) and hands them to
+// the chart, which never asks a printer itself.
+//
+// Units: the printer page is the printable area in printer device pixels;
+// the page in screen pixels is that area at 100 % zoom; the scales are
+// printer pixels per screen pixel.
+struct PageMetrics {
+    int printerPageWidth = 6758;
+    int printerPageHeight = 4732;
+    int printerDpiX = 600;
+    int printerDpiY = 600;
+    // The resolution the page fonts are sized for: the printer's own
+    // vertical resolution, printerDpiY without a printer.
+    int fontDpiY = 600;
+    double printerScaleX = 6.2;
+    double printerScaleY = 6.2;
+    int pageWidthPx = 1090;
+    // Taken by the horizontal scale too: element positions scale by it in
+    // both directions when they are drawn for printing.
+    int pageHeightPx = 763;
+
+    // What a machine without an installed printer lays out against.
+    static PageMetrics NoPrinter() { return PageMetrics(); }
+
+    bool operator==(const PageMetrics&) const = default;
+};
+
+} // namespace velorin

@@ -1,0 +1,33 @@
+#include <velorin/print/chart_printing.h>
+
+#include <velorin/chart/org_chart.h>
+#include <velorin/print/preview_printer.h>
+
+namespace velorin {
+
+void ApplyPrinterMetrics(TOrgChart& chart, const TPreviewPrinter& printer) {
+    chart.SetPageMetrics(printer.Metrics());
+}
+
+void FillPageStore(const TOrgChart& chart, TPreviewPrinter& printer) {
+    printer.ClearPages();
+    for (const TOrgChart::PagePicture& page : chart.PagePictures()) {
+        printer.AddPage(page.second.get());
+    }
+}
+
+PrintOutcome PrintChart(TOrgChart& chart, TPreviewPrinter& printer) {
+    // The printer list is asked once for the whole operation.
+    const PrinterListHold printers;
+    if (!TPreviewPrinter::PrinterInstalled()) {
+        return PrintOutcome::NoPrinter;
+    }
+    ApplyPrinterMetrics(chart, printer);
+    printer.ClearPages();
+    chart.RenderPages();
+    FillPageStore(chart, printer);
+    printer.PrintAll();
+    return PrintOutcome::Printed;
+}
+
+} // namespace velorin

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace velorin {
+
+class TOrgChart;
+class TPreviewPrinter;
+
+// Gives the chart the printer's page metrics, for the operation about to run.
+void ApplyPrinterMetrics(TOrgChart& chart, const TPreviewPrinter& printer);
+
+// Puts the chart's page pictures into the printer's page store, in page
+// order; the store refers to them until the chart renders again.
+void FillPageStore(const TOrgChart& chart, TPreviewPrinter& printer);
+
+enum class PrintOutcome {
+    Printed,
+    NoPrinter, // nothing was rendered or sent
+};
+
+// Renders the chart's pages against the printer's metrics, fills the page
+// store and prints every page as one job. A job that cannot be started,
+// continued or finished throws std::runtime_error, as TPreviewPrinter::PrintRange.
+PrintOutcome PrintChart(TOrgChart& chart, TPreviewPrinter& printer);
+
+} // namespace velorin

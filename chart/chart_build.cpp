@@ -38,6 +38,21 @@ std::unique_ptr<TMOrgRecord> MakeRecord(const TOrgDataInfo& node, const QString&
     return r;
 }
 
+// The box a new child joins. A side box stands in its parent's column and
+// has no column of its own: its own side units join the column of its
+// nearest ancestor that is not a side box (in code order, as the whole
+// column is), so that every one of them is drawn and joined to the chart.
+TOrgBase* ColumnOwner(TOrgBase* parent, const TOrgBase* child) {
+    if (!child->DataInfo().SideBox()) {
+        return parent;
+    }
+    TOrgBase* owner = parent;
+    while (owner->DataInfo().SideBox() && owner->ParentBox()) {
+        owner = owner->ParentBox();
+    }
+    return owner;
+}
+
 // One entry of a working list: its key, the key's rank among the list's keys
 // (CompareCodes order), the rank of the record's own code key (for looking
 // the record's code up) and the record.
@@ -274,7 +289,7 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
                         TOrgBase* child =
                             AddBox(0, GridPoint(0, c.Level + 2).y(), *c.DataInfo, false);
                         made.push_back(child);
-                        parent->AddChild(child);
+                        ColumnOwner(parent, child)->AddChild(child);
                         childState->Placed = true;
                         childState->Box = child;
                         group.AddMember(child);

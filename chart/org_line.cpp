@@ -96,20 +96,25 @@ void TOrgLine::DrawOnPage(const PageDrawing& drawing) {
     const int oy = drawing.panelOffsetY;
     const QRect r = PaintRect();
     switch (Direction()) {
+    // A segment goes to paper where its line shows on screen, both ends
+    // scaled as points: segments that meet on screen (a branch and its side
+    // box, a side connector's horizontal and its spine) meet on paper too.
     case drLeftRight: {
-        const int x0 = RoundUpAbove04(rx * (r.left() - 5 - ox));
+        const int x0 = RoundUpAbove04(rx * (r.left() - ox));
         const int y0 = RoundUpAbove04(rx * (r.top() - oy));
-        const int x1 = x0 + RoundUpAbove04(rx * r.width());
+        const int x1 = RoundUpAbove04(rx * (r.left() + r.width() - ox));
         page.MoveTo(x0, y0);
         page.LineTo(x1, y0);
         break;
     }
     case drUpDown: {
         const bool drop = Tag() == kDropTag;
-        const int d = drop ? 0 : 4;
-        const int x0 = RoundUpAbove04(rx * (r.left() - d - ox));
+        const int column = r.left() + (r.width() - LineWidth()) / 2;
+        const int x0 = RoundUpAbove04(rx * (column - ox));
         const int y0 = RoundUpAbove04(rx * (r.top() - oy));
-        const int y1 = y0 + RoundUpAbove04(ry * r.height());
+        // With equal ratios the end is a point like the next segment's start.
+        const int y1 = rx == ry ? RoundUpAbove04(rx * (r.top() + r.height() - oy))
+                                : y0 + RoundUpAbove04(ry * r.height());
         page.MoveTo(x0, y0);
         page.LineTo(x0, y1);
         if (drop) {

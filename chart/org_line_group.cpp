@@ -27,12 +27,12 @@ bool SameCode(const TOrgBase* a, const TOrgBase* b) {
     return a->DataInfo().CodeRef() == b->DataInfo().CodeRef();
 }
 
-// Fits the tail of a parent's main connector to end on the horizontal of the
-// parent's side connector, `across`. With ordinary children the trunk runs
-// past the side column down to the children's bar and nothing changes.
-// Without them the tail (the stub and the dog-leg's upper vertical) is all
-// there is: it must end on the side connector, neither short of it nor
-// hanging on below it.
+// Joins the horizontal of a parent's side connector, `across`, to the trunk
+// of the parent's main connector. With ordinary children the trunk runs past
+// the side column down to the children's bar; where a dog-leg took it aside
+// of the parent's centre, the horizontal reaches back to it. Without them
+// the tail (the stub and the dog-leg's upper vertical) is all there is: it
+// ends on the horizontal, neither short of it nor hanging on below it.
 void EndTailOn(const std::vector<TOrgLineGroup::LineEntry>& lines, TOrgLine* across) {
     const bool hasDrops = std::any_of(lines.begin(), lines.end(),
                                       [](const auto& e) { return e.second->Tag() == kDropTag; });

@@ -1,4 +1,5 @@
 #include "chart/build_fixtures.h"
+#include "support/connector_joins.h"
 #include "support/testenv.h"
 #include <velorin/chart/layout_dump.h>
 #include <velorin/chart/org_record.h>
@@ -367,6 +368,47 @@ private Q_SLOTS:
         QCOMPARE(BoxOf(chart, QStringLiteral("C 1"))->ParentBox(),
                  BoxOf(chart, QStringLiteral("B 2")));
         QCOMPARE(chart.LineGroups().GroupCount(), 2);
+    }
+
+    // Staff units of staff units: a side box has no column of its own, so
+    // the whole chain stands in the column of the nearest ordinary box,
+    // each unit drawn and joined to it.
+    void staffUnitsOfStaffUnits_data() {
+        QTest::addColumn<int>("chain");
+        QTest::newRow("two") << 2;
+        QTest::newRow("two hundred") << 200;
+    }
+    void staffUnitsOfStaffUnits() {
+        QFETCH(int, chain);
+        TOrgChart chart;
+        chart.SetupPageArea();
+        TDataControl feed;
+        AddUnit(feed, QStringLiteral("R"), 1, QString());
+        AddUnit(feed, QStringLiteral("C"), 2, QStringLiteral("R"));
+        QString parent = QStringLiteral("R");
+        for (int i = 1; i <= chain; ++i) {
+            const QString code = QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'));
+            AddUnit(feed, code, i + 1, parent, QStringLiteral("01"));
+            parent = code;
+        }
+        chart.BuildChart(&feed, true);
+
+        QCOMPARE(chart.StrayBoxCount(), 0);
+        const TOrgBase* root = chart.Boxes().FindBox(QStringLiteral("R"));
+        QVERIFY(root);
+        const TOrgList& column = root->Children();
+        QCOMPARE(column.SideCount(), chain);
+        for (int i = 0; i < chain; ++i) {
+            const TOrgBase* side = column.SideItem(i);
+            QCOMPARE(side->DataInfo().GetCode(),
+                     QStringLiteral("S%1").arg(i + 1, 3, 10, QLatin1Char('0')));
+            QCOMPARE(side->Left(), Right(root) + 16);
+            if (i > 0) {
+                QCOMPARE(side->Top(), Bottom(column.SideItem(i - 1)) + 10);
+            }
+        }
+        const QStringList faults = connector_joins::Faults(LayoutDumpJson(chart));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void strayBoxesBelongToTheChart() {

@@ -7,6 +7,8 @@
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/org_data_info.h>
 #include <velorin/chart/org_line.h>
+#include <velorin/chart/rounding.h>
+#include <velorin/platform/display_list.h>
 
 #include <QApplication>
 #include <QImage>
@@ -58,8 +60,11 @@ QRect ChartArea(const TOrgChart& chart) {
     return area.adjusted(-20, -20, 20, 20);
 }
 
-// Groups of 4-connected inked pixels, in panel coordinates.
-std::vector<std::vector<QPoint>> Components(const QImage& img, QPoint origin) {
+// Groups of 4-connected inked pixels, in panel coordinates; with `diagonals`,
+// 8-connected (at printer resolution the arrow heads' slanted edges are
+// pixels that meet only at their corners).
+std::vector<std::vector<QPoint>> Components(const QImage& img, QPoint origin,
+                                            bool diagonals = false) {
     const int w = img.width();
     const int h = img.height();
     std::vector<int> label(static_cast<size_t>(w * h), -1);
@@ -80,7 +85,12 @@ std::vector<std::vector<QPoint>> Components(const QImage& img, QPoint origin) {
                 const QPoint p = stack.back();
                 stack.pop_back();
                 out.back().push_back(p + origin);
-                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                for (const QPoint d :
+                     {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1), QPoint(1, 1),
+                      QPoint(-1, 1), QPoint(1, -1), QPoint(-1, -1)}) {
+                    if (!diagonals && d.x() != 0 && d.y() != 0) {
+                        continue;
+                    }
                     const QPoint n = p + d;
                     if (inked(n.x(), n.y()) && label[static_cast<size_t>(n.y() * w + n.x())] < 0) {
                         label[static_cast<size_t>(n.y() * w + n.x())] = id;
@@ -241,6 +251,73 @@ private Q_SLOTS:
             QVERIFY2(touches(*trunk, QRect(staff->Left() - 1, staff->Top(), 1, staff->Height())),
                      qPrintable("the line from the parent does not reach " +
                                 staff->DataInfo().GetCode()));
+        }
+    }
+
+    // The same chart on paper: the page grid the pages are cut from, drawn
+    // at printer resolution without the boxes, around the parent, its staff
+    // column and its child.
+    void staffColumnOnPaper() {
+        TOrgChart chart;
+        chart.SetupPageArea();
+        TDataControl feed;
+        AddDemoUnit(feed, "Board", 1, QString());
+        AddDemoUnit(feed, "Sales", 2, "Board");
+        AddDemoUnit(feed, "AuditStaff", 3, "Sales", "01");
+        AddDemoUnit(feed, "LegalStaff", 3, "Sales", "01");
+        AddDemoUnit(feed, "FieldSales", 3, "Sales");
+        chart.BuildChart(&feed, true);
+        chart.PageControl().SetPageOutLine(false);
+        const TOrgBase* sales = fixtures::BoxOf(chart, "Sales");
+        const TOrgBase* field = fixtures::BoxOf(chart, "FieldSales");
+        const TOrgBase* audit = fixtures::BoxOf(chart, "AuditStaff");
+        const TOrgBase* legal = fixtures::BoxOf(chart, "LegalStaff");
+        QVERIFY(sales && field && audit && legal);
+        for (TOrgBase* box : fixtures::AllBoxes(chart)) {
+            box->SetVisible(false);
+        }
+        const DisplayList grid = chart.RenderPageGrid();
+
+        // Panel pixels to the page grid's printer pixels.
+        const double scale = chart.Metrics().printerScaleX;
+        const auto onPaper = [&](int x, int y) {
+            return QPoint(RoundUpAbove04(scale * (x - chart.PanelOffsetX())),
+                          RoundUpAbove04(scale * (y - chart.PanelOffsetY())));
+        };
+        const QRect area = QRect(onPaper(sales->Left(), sales->Top()),
+                                 onPaper(fixtures::Right(legal), fixtures::Bottom(field)))
+                               .adjusted(-20, -20, 20, 20);
+        QImage paper(area.size(), QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        {
+            QPainter painter(&paper);
+            painter.translate(-area.topLeft());
+            grid.Replay(painter, {}, area);
+        }
+        QVERIFY(paper.save(testenv::artifactDir() + "/connector_staff_column_paper.png"));
+
+        const auto components = Components(paper, area.topLeft(), true);
+        const auto touches = [](const std::vector<QPoint>& piece, const QRect& edge) {
+            return std::any_of(piece.begin(), piece.end(),
+                               [&](const QPoint& p) { return edge.contains(p); });
+        };
+        const QPoint bottomLeft = onPaper(sales->Left(), fixtures::Bottom(sales));
+        const QPoint bottomRight = onPaper(fixtures::Right(sales), fixtures::Bottom(sales));
+        const QRect parentEdge(bottomLeft, QSize(bottomRight.x() - bottomLeft.x(), 3));
+        const auto trunk = std::find_if(
+            components.begin(), components.end(),
+            [&](const std::vector<QPoint>& piece) { return touches(piece, parentEdge); });
+        QVERIFY2(trunk != components.end(), "nothing leaves the parent's bottom edge on paper");
+        const QPoint childTop = onPaper(field->Left(), field->Top());
+        QVERIFY2(touches(*trunk, QRect(childTop - QPoint(0, 3),
+                                       QSize(RoundUpAbove04(scale * field->Width()), 3))),
+                 "the line from the parent does not reach its child on paper");
+        for (const TOrgBase* staff : {audit, legal}) {
+            const QPoint edge = onPaper(staff->Left(), staff->Top());
+            QVERIFY2(touches(*trunk, QRect(edge - QPoint(3, 0),
+                                           QSize(3, RoundUpAbove04(scale * staff->Height())))),
+                     qPrintable("the line from the parent does not reach " +
+                                staff->DataInfo().GetCode() + " on paper"));
         }
     }
 };

@@ -40,13 +40,15 @@ private Q_SLOTS:
         drop->DrawOnPage(page.Drawing());
         const auto& c = page.list.Commands();
         QCOMPARE(page.list.CommandCount(), 4);
-        // From (RU(620), RU(248)) to (620 + RU(310), 248), the end excluded.
-        QCOMPARE(c[0].rect, QRect(620, 248, 310, 1));
-        // Any other vertical: 4 pixels left, RU(6.2 * 101) = RU(626.2) = 626.
-        QCOMPARE(c[1].rect, QRect(626, 248, 1, 124));
-        // A drop: x0 = RU(651), y1 = 248 + RU(55.8) = 304, w = RU(18.6) = 19, e = RU(6.2) = 6.
-        QCOMPARE(c[2].rect, QRect(651, 248, 1, 56));
-        QCOMPARE(c[3].points, Poly({{651, 298}, {632, 279}, {670, 279}}));
+        // Where the lines show on screen, both ends scaled as points: from
+        // (RU(651), RU(248)) to (RU(961), 248), the end excluded.
+        QCOMPARE(c[0].rect, QRect(651, 248, 310, 1));
+        // A plain vertical at its Left, from 248 to RU(6.2 * 60) = 372.
+        QCOMPARE(c[1].rect, QRect(651, 248, 1, 124));
+        // A drop's line 4 pixels right of its Left: x0 = RU(6.2 * 109) = RU(675.8) = 676,
+        // y1 = RU(6.2 * 49) = RU(303.8) = 304, w = RU(18.6) = 19, e = RU(6.2) = 6.
+        QCOMPARE(c[2].rect, QRect(676, 248, 1, 56));
+        QCOMPARE(c[3].points, Poly({{676, 298}, {657, 279}, {695, 279}}));
         // The page canvas's own pen and brush, left as they were.
         QCOMPARE(c[0].color, QColor(200, 0, 0));
         QCOMPARE(c[3].color, QColor(200, 0, 0));
@@ -60,8 +62,8 @@ private Q_SLOTS:
     }
 
     // A dog-leg whose parent lies left of the children's middle: its
-    // horizontal (Width -100) goes to paper from the parent's end, as a
-    // forward segment over the same span would.
+    // horizontal runs from the stub's line (444) to the verticals' line
+    // (544), both included, on paper as on screen.
     void backwardDogLegOnPaper() {
         TOrgChart chart;
         const int ox = chart.PanelOffsetX();
@@ -81,12 +83,12 @@ private Q_SLOTS:
             }
         }
         QVERIFY(across);
-        QCOMPARE(across->Width(), -100);
+        QCOMPARE(across->Width(), 101);
         PageCanvas page(chart);
         across->DrawOnPage(page.Drawing());
-        // From RU(6.2 * (440 - 5)) = 2697 rightward over RU(620) pixels, at RU(6.2 * 166).
+        // From RU(6.2 * 444) = RU(2752.8) = 2753 to RU(6.2 * 545) = 3379, at RU(6.2 * 166).
         QCOMPARE(page.list.CommandCount(), 1);
-        QCOMPARE(page.list.Commands()[0].rect, QRect(2697, 1029, 620, 1));
+        QCOMPARE(page.list.Commands()[0].rect, QRect(2753, 1029, 626, 1));
     }
 };
 

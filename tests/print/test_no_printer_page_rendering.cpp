@@ -153,7 +153,7 @@ void TestNoPrinterPageRendering::pagesInRowMajorOrder() {
         QCOMPARE(page.Size(), QSize(kWp, kHp));
         QCOMPARE(page_ink::Commands(page), 1);
         // The segment's printer position, less the page's corner in the grid.
-        const QPoint expected(RoundUpAbove04(6.2 * (col * pw + 95)) - col * kWp,
+        const QPoint expected(RoundUpAbove04(6.2 * (col * pw + 100)) - col * kWp,
                               RoundUpAbove04(6.2 * (row * ph + 50 + 60 * k)) - row * kHp);
         QCOMPARE(page_ink::Bounds(page).topLeft(), expected);
     }
@@ -204,7 +204,7 @@ void TestNoPrinterPageRendering::elementLeftOfThePageAreaIsOnNoPage() {
     c.chart.RenderPages();
     const auto& pages = c.chart.PagePictures();
     QCOMPARE(page_ink::Commands(*pages[0].second), 1);
-    QCOMPARE(page_ink::Bounds(*pages[0].second).left(), RoundUpAbove04(6.2 * 295));
+    QCOMPARE(page_ink::Bounds(*pages[0].second).left(), RoundUpAbove04(6.2 * 300));
     QCOMPARE(page_ink::Commands(*pages[1].second), 0);
 }
 
@@ -259,9 +259,9 @@ void TestNoPrinterPageRendering::pdfHasOnePrinterPagePerGridPage() {
     QVERIFY2(qAbs(size.width() - 6758 * 72.0 / 600) < 0.5 &&
                  qAbs(size.height() - 4732 * 72.0 / 600) < 0.5,
              qPrintable(QStringLiteral("%1 x %2 pt").arg(size.width()).arg(size.height())));
-    // The segment lands where it was drawn: 6.2 * 95 printer pixels from the left.
+    // The segment lands where it shows on screen: 6.2 * 100 printer pixels from the left.
     const QRect mark = printed::darkBounds(printed::rasterise(path, 1, 60));
-    QVERIFY2(qAbs(mark.left() - RoundUpAbove04(6.2 * 95) / 10.0) <= 1.0 &&
+    QVERIFY2(qAbs(mark.left() - RoundUpAbove04(6.2 * 100) / 10.0) <= 1.0 &&
                  qAbs(mark.top() - RoundUpAbove04(6.2 * 100) / 10.0) <= 1.0,
              qPrintable(QStringLiteral("mark at %1, %2").arg(mark.left()).arg(mark.top())));
     QVERIFY(printed::darkBounds(printed::rasterise(path, 2, 60)).isEmpty());

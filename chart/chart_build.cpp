@@ -1,5 +1,6 @@
 #include "chart/code_ranks.h"
 #include "chart/data_control.h"
+#include "chart/level_bounds.h"
 #include "chart/org_base.h"
 #include "chart/org_chart.h"
 #include "chart/org_line.h"
@@ -239,6 +240,14 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
 
     try {
         ClearChart();
+        if (useFeed && feed) {
+            // Levels beyond what the grid can lay out are refused before
+            // anything is placed, rather than overflowing coordinates.
+            const QString problem = LevelRangeProblem(*feed);
+            if (!problem.isEmpty()) {
+                throw LevelRangeError(problem);
+            }
+        }
         // Labels of an earlier build have been placed already; only the new
         // copies are placed below.
         TextsInfo().Clear();

@@ -183,7 +183,9 @@ public:
     // picture per page of the grid, printer pixels) and empties the printer
     // model's page store, which referred to the old pictures; FillPageStore
     // refills it. PrintChart shows the no-printer message and returns false
-    // when no printer is installed.
+    // when no printer is installed; it returns false too when no printer is
+    // selected, and throws std::runtime_error with the print server's
+    // reason when the job is refused or fails.
     void RenderPages();
     // The whole page grid drawn at once: one picture of ColPages x RowPages
     // printer pages (printer pixels, origin at the first page's corner), the

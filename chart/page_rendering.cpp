@@ -155,6 +155,6 @@ bool TOrgChart::PrintChart() {
     }
     RenderPages();
     FillPageStore();
-    printerModel_->PrintAll();
-    return true;
+    // A job the printer or its server does not take throws with the reason.
+    return printerModel_->PrintAll();
 }

@@ -37,4 +37,9 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=24"
 export LSAN_OPTIONS="suppressions=$repo/tests/lsan.supp:print_suppressions=0"
 build_and_test build-asan -DVELORIN_SANITIZE=ON -DVELORIN_BUILD_BENCH=OFF
 
+# A short fuzzing pass over the seeds and what the fuzzers find from them
+# in a few seconds (clang, sanitizers, its own build in build-fuzz/).
+echo "== fuzz"
+bench/fuzz.sh --seconds 15
+
 echo "== all tests passed"

@@ -10,7 +10,10 @@
 // also makes the glyphs), RenderPages, writing the PDF, the
 // PDF's size, and the peak memory above an empty chart window.
 //
-// Usage: bench_scale [--runs K] [units ...]
+// Then a chain 100,000 units deep (or of each --chain DEPTH given) is
+// loaded, built and zoomed.
+//
+// Usage: bench_scale [--runs K] [units ...] [--chain DEPTH ...]
 #include "bench_support.h"
 #include "demo/org_loader.h"
 #include "org_database_writer.h"
@@ -219,6 +222,53 @@ void Measure(int units, int runs, const QString& folder, long baseline, bool rep
     std::fflush(stdout);
 }
 
+// A chain in which every unit is the only child of the one before: the
+// deepest tree a build meets. Loading, building, and zooming to 50 % with
+// the page arrangement are timed (its pages, one column of thousands of
+// rows, tell nothing the organisations above do not).
+void MeasureChain(int depth, int runs, const QString& folder) {
+    const QString database = QStringLiteral("%1/chain-%2.db").arg(folder).arg(depth);
+    {
+        OrgTables tables;
+        tables.Units.reserve(static_cast<size_t>(depth));
+        for (int i = 0; i < depth; ++i) {
+            OrgUnitRow row;
+            row.Code = i == 0 ? QStringLiteral("A0000") : GeneratedCode(i);
+            row.Name = QStringLiteral("Unit %1").arg(i);
+            row.Type = QStringLiteral("00");
+            row.Level = i + 1;
+            row.HighCode =
+                i == 0 ? QString() : (i == 1 ? QStringLiteral("A0000") : GeneratedCode(i - 1));
+            tables.Units.push_back(row);
+        }
+        WriteOrgDatabase(tables, database);
+    }
+    std::vector<double> load, build, zoom;
+    int rows = 0;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer timer;
+        auto chart = std::make_unique<TOrgChart>();
+        chart->SetupPageArea();
+        TDataControl feed;
+        timer.start();
+        LoadOrganisation(database, feed);
+        load.push_back(Seconds(timer));
+        timer.start();
+        chart->BuildChart(&feed, true);
+        build.push_back(Seconds(timer));
+        timer.start();
+        chart->SetZoom(50);
+        chart->ArrangePages();
+        zoom.push_back(Seconds(timer));
+        rows = chart->PageControl().RowPages();
+    }
+    QFile::remove(database);
+    std::printf("{\"chain_depth\": %d, \"runs\": %d, \"load_s\": %.4f, \"build_s\": %.4f, "
+                "\"zoom50_arrange_ms\": %.2f, \"page_rows\": %d}\n",
+                depth, runs, Median(load), Median(build), Median(zoom) * 1e3, rows);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -229,16 +279,20 @@ int main(int argc, char** argv) {
 
     int runs = 0;
     std::vector<int> sizes;
+    std::vector<int> chains;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc) {
             runs = std::atoi(argv[++i]);
+        } else if (arg == "--chain" && i + 1 < argc) {
+            chains.push_back(std::atoi(argv[++i]));
         } else {
             sizes.push_back(std::atoi(arg.c_str()));
         }
     }
-    if (sizes.empty()) {
+    if (sizes.empty() && chains.empty()) {
         sizes = {1000, 10000, 100000};
+        chains = {100000};
     }
     QTemporaryDir folder;
     if (!folder.isValid()) {
@@ -259,6 +313,9 @@ int main(int argc, char** argv) {
 
     for (int units : sizes) {
         Measure(units, runs > 0 ? runs : (units >= 100000 ? 3 : 5), folder.path(), baseline);
+    }
+    for (int depth : chains) {
+        MeasureChain(depth, runs > 0 ? runs : 3, folder.path());
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include <velorin/chart/code_ranks.h>
 #include <velorin/chart/data_control.h>
+#include <velorin/chart/level_bounds.h>
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/org_line.h>
@@ -10,7 +11,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -94,6 +97,16 @@ struct BuildLists {
     CodeRanks codeKeys; // ranks of every code key and parent key
     std::vector<int> firstByParent;
     std::vector<int> firstByCode;
+    // The first by-level entry of each level (equal as numbers), so that a
+    // level is found in one step however many levels come before it.
+    std::unordered_map<double, size_t> firstByLevel;
+
+    // The index of the first by-level entry whose level equals `level`;
+    // the list's size when there is none.
+    size_t FirstOfLevel(double level) const {
+        const auto it = firstByLevel.find(level);
+        return it == firstByLevel.end() ? byLevel.size() : it->second;
+    }
 
     // The state record of a code (given by the rank of its key), shared by all levels.
     TMOrgRecord* State(int codeRank) const {
@@ -136,6 +149,7 @@ void BuildLists::Fill(const TDataControl& feed) {
 
     // First pass: the by-parent list and the distinct levels.
     QSet<QString> seenLevelKeys;
+    std::vector<QString> distinctLevelKeys; // in the order first met
     byParent.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         const TOrgDataInfo& node = feed.NodeRef(static_cast<int>(i));
@@ -148,16 +162,23 @@ void BuildLists::Fill(const TDataControl& feed) {
         const QString levelKey = LevelKey(node.Level);
         if (!seenLevelKeys.contains(levelKey)) {
             seenLevelKeys.insert(levelKey);
-            const bool known =
-                std::any_of(levelKeys.begin(), levelKeys.end(),
-                            [&](const QString& k) { return CompareCodes(k, levelKey) == 0; });
-            if (!known) {
-                levelKeys.push_back(levelKey);
-            }
+            distinctLevelKeys.push_back(levelKey);
         }
     }
-    std::sort(levelKeys.begin(), levelKeys.end(),
-              [](const QString& a, const QString& b) { return CompareCodes(a, b) < 0; });
+    // Of keys that collate equal, the first met stands for them all; ranks
+    // tell equal keys apart and order them with one collation per key.
+    const CodeRanks levelKeyRanks(distinctLevelKeys);
+    std::vector<bool> rankTaken(static_cast<size_t>(levelKeyRanks.RankCount()), false);
+    for (const QString& key : distinctLevelKeys) {
+        const size_t rank = static_cast<size_t>(levelKeyRanks.Rank(key));
+        if (!rankTaken[rank]) {
+            rankTaken[rank] = true;
+            levelKeys.push_back(key);
+        }
+    }
+    std::sort(levelKeys.begin(), levelKeys.end(), [&](const QString& a, const QString& b) {
+        return levelKeyRanks.Rank(a) < levelKeyRanks.Rank(b);
+    });
     SortByRank(byParent);
     firstByParent = FirstIndexByRank(byParent, codeKeys.RankCount());
 
@@ -196,6 +217,12 @@ void BuildLists::Fill(const TDataControl& feed) {
         e.rank = levelRanks.Rank(e.key);
     }
     SortByRank(byLevel);
+    for (size_t i = 0; i < byLevel.size(); ++i) {
+        const double level = byLevel[i].record->Level;
+        if (!std::isnan(level)) { // a level that is not a number equals no level
+            firstByLevel.emplace(level, i);
+        }
+    }
 }
 
 } // namespace
@@ -227,6 +254,14 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
 
     try {
         ClearChart();
+        if (useFeed && feed) {
+            // Levels beyond what the grid can lay out are refused before
+            // anything is placed, rather than overflowing coordinates.
+            const QString problem = LevelRangeProblem(*feed);
+            if (!problem.isEmpty()) {
+                throw LevelRangeError(problem);
+            }
+        }
         // Labels of an earlier build have been placed already; only the new
         // copies are placed below.
         TextsInfo().Clear();
@@ -255,11 +290,8 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
                 continue;
             }
             const int y = GridPoint(20, level + 4).y();
-            size_t i = 0;
-            while (i < lists.byLevel.size() && !(lists.byLevel[i].record->Level == level)) {
-                ++i;
-            }
-            for (; i < lists.byLevel.size() && lists.byLevel[i].record->Level == level; ++i) {
+            for (size_t i = lists.FirstOfLevel(level);
+                 i < lists.byLevel.size() && lists.byLevel[i].record->Level == level; ++i) {
                 const Entry& entry = lists.byLevel[i];
                 const TMOrgRecord& r = *entry.record;
                 TOrgLineGroup group;

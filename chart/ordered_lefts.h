@@ -43,6 +43,23 @@ public:
             }
         }
     }
+    // How many slots in the order have a left edge in [low, high], counted
+    // up to `cap`: the walk stops there, so asking costs at most `cap` steps.
+    size_t CountBetween(int low, int high, size_t cap) const {
+        size_t count = 0;
+        if (cap == 0) {
+            return 0;
+        }
+        for (size_t b = FirstBlockFrom(low); b < blocks_.size(); ++b) {
+            const Block& block = *blocks_[b];
+            for (size_t i = LowerBound(block, low); i < block.slots.size(); ++i) {
+                if (LeftIn(block, i) > high || ++count == cap) {
+                    return count;
+                }
+            }
+        }
+        return count;
+    }
     // The smallest left edge in the order at or right of x; false when none.
     bool FirstFrom(int x, int& left) const;
     // Moves every slot in the order whose left edge is at or right of x by

@@ -17,16 +17,17 @@ namespace {
 
 constexpr TColor kRuleColor = 0x004A4A4A;
 
-// The horizontal text format of a line's alignment code: 0 right, 2 centred,
-// anything else left.
+// The text format of a line's alignment code: 0 right, 2 centred, anything
+// else left. A line's text comes from the data (a unit's or a person's
+// name), so an ampersand in it is drawn as itself.
 int FormatOfAlignment(int code) {
     switch (code) {
     case 0:
-        return tfRight;
+        return tfRight | tfNoPrefix;
     case 2:
-        return tfCenter;
+        return tfCenter | tfNoPrefix;
     default:
-        return tfLeft;
+        return tfLeft | tfNoPrefix;
     }
 }
 

@@ -11,28 +11,16 @@ namespace velorin {
 
 namespace {
 
-// The text a caption shows: an ampersand marks the next character as the
-// mnemonic and is not drawn, two in a row draw one.
-QString ShownText(const QString& caption) {
-    QString shown;
-    shown.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) {
-            ++i;
-        }
-        shown += caption[i];
-    }
-    return shown;
-}
-
+// A caption is the embedder's text (a title, a name from its data), so an
+// ampersand in it is drawn as itself.
 int FormatOfAlignment(TAlignment alignment) {
     switch (alignment) {
     case taRightJustify:
-        return tfRight;
+        return tfRight | tfNoPrefix;
     case taCenter:
-        return tfCenter;
+        return tfCenter | tfNoPrefix;
     default:
-        return tfLeft;
+        return tfLeft | tfNoPrefix;
     }
 }
 
@@ -72,10 +60,10 @@ void TOrgLabel::SetTransparentText(bool on) {
     Invalidate();
 }
 
-// The label is as large as its caption in its font: the widest line of the
-// shown text by the text height of its lines.
+// The label is as large as its caption in its font: the widest line by the
+// text height of its lines.
 void TOrgLabel::AutoSize() {
-    const QStringList lines = ShownText(caption_).split(QLatin1Char('\n'));
+    const QStringList lines = caption_.split(QLatin1Char('\n'));
     int width = 0;
     for (const QString& line : lines) {
         width = std::max(width, FontTextWidth(font_, line));

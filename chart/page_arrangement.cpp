@@ -4,6 +4,8 @@
 
 namespace velorin {
 
+#include <algorithm>
+
 namespace {
 
 // Panel coordinate of the chart control's content origin: the page panel
@@ -69,7 +71,11 @@ void TOrgChart::ArrangePages() {
 
     const int sx = x.Rightmost->Left() + x.Rightmost->Width() - x.Leftmost->Left();
     PageControl().SetColPages(PagesFor(sx, w));
-    const int sy = x.Bottommost->Top() + x.Bottommost->Height() - kContentOrigin;
+    // Rows are counted from the content origin down; a chart that reaches
+    // above it (units on the rows of levels below -4) is counted from its
+    // top instead, so that the grid holds all of it.
+    const int sy =
+        x.Bottommost->Top() + x.Bottommost->Height() - std::min(kContentOrigin, x.Topmost->Top());
     PageControl().SetRowPages(PagesFor(sy, h));
 
     const int dx =

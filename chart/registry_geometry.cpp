@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace velorin {
 
@@ -43,6 +44,7 @@ void RegistryGeometry::Append(TOrgBase* box) {
     bottom_.push_back(box->Top() + box->Height());
     if (box->Visible()) {
         lefts_.Insert(slot, box->Left());
+        byReach_.emplace(std::max(top_.back(), bottom_.back()), slot);
         widest_ = std::max(widest_, box->Width());
         narrowest_ = std::min(narrowest_, box->Width());
     } else {
@@ -95,22 +97,110 @@ int RegistryGeometry::ExactIdOf(const QString& code) {
     return id;
 }
 
-void RegistryGeometry::Push(const RowArea& area, const TOrgList& excluded,
-                            const QString& parentCode) {
-    // Hold the boxes that must stay: those whose code an excluded entry has
-    // (by collation) and those with the parent's code (exactly). Classes
-    // first: a new code may classify every box again.
-    for (const auto* list : {&excluded.MainList(), &excluded.SideList()}) {
-        for (const auto& entry : *list) {
-            ClassOf(entry.first);
+template <typename F> void RegistryGeometry::ForEachNear(const RowArea& area, F&& visit) const {
+    // A box with a corner inside the area has its left edge within a box
+    // width of the row, and its top or bottom edge at or below the area's
+    // top. Either set holds every such box; walk the smaller one. In a wide
+    // chart few boxes stand beside a row; down a long chain few boxes reach
+    // below its last row. Counting both with a growing cap costs about what
+    // the smaller one costs.
+    const int low = area.left - widest_;
+    const int high = area.right - narrowest_;
+    const auto reachBegin = byReach_.lower_bound({area.top, INT_MIN});
+    for (size_t cap = 32;; cap *= 4) {
+        size_t reaching = 0;
+        for (auto it = reachBegin; it != byReach_.end() && reaching < cap; ++it) {
+            ++reaching;
+        }
+        const size_t beside = lefts_.CountBetween(low, high, cap);
+        if (reaching < cap && reaching <= beside) {
+            for (auto it = reachBegin; it != byReach_.end(); ++it) {
+                if (lefts_.InOrder(it->second)) {
+                    visit(it->second, lefts_.Left(it->second));
+                }
+            }
+            return;
+        }
+        if (beside < cap) {
+            lefts_.ForEachBetween(low, high, visit);
+            return;
         }
     }
-    std::vector<int> held;
-    for (const auto* list : {&excluded.MainList(), &excluded.SideList()}) {
-        for (const auto& entry : *list) {
-            const auto& slots = slotsByClass_[static_cast<size_t>(ranks_.Rank(entry.first))];
-            held.insert(held.end(), slots.begin(), slots.end());
+}
+
+void RegistryGeometry::Push(const RowArea& area, const ExcludedCodes& excluded,
+                            const QString& parentCode) {
+    // The boxes that must stay: those whose code an excluded entry has (by
+    // collation) and those with the parent's code (exactly). The excluded
+    // list is made on the first box that needs it. Classes first: a new
+    // code may classify every box again.
+    TOrgList excludedList;
+    bool excludedKnown = false;
+    std::vector<int> excludedClassList; // in the list's order
+    std::unordered_set<int> excludedClasses;
+    const auto knowExcluded = [&] {
+        if (excludedKnown) {
+            return;
         }
+        excludedKnown = true;
+        excluded(excludedList);
+        for (const auto* list : {&excludedList.MainList(), &excludedList.SideList()}) {
+            for (const auto& entry : *list) {
+                ClassOf(entry.first);
+            }
+        }
+        for (const auto* list : {&excludedList.MainList(), &excludedList.SideList()}) {
+            for (const auto& entry : *list) {
+                const int cls = ranks_.Rank(entry.first);
+                excludedClassList.push_back(cls);
+                excludedClasses.insert(cls);
+            }
+        }
+    };
+    const auto stays = [&](size_t s) {
+        if (codes_[s] == parentCode) {
+            return true;
+        }
+        knowExcluded();
+        return excludedClasses.count(class_[s]) > 0;
+    };
+
+    // Survey.
+    bool pushRight = false;
+    bool pushLeft = false;
+    int leftmost = INT_MAX;
+    int rightmost = INT_MIN;
+    const auto between = [](int v, int low, int high) { return v >= low && v <= high; };
+    ForEachNear(area, [&](int slot, int l) {
+        const size_t s = static_cast<size_t>(slot);
+        const int r = l + width_[s];
+        if (!(between(l, area.left, area.right) || between(r, area.left, area.right)) ||
+            !(between(top_[s], area.top, area.bottom) ||
+              between(bottom_[s], area.top, area.bottom))) {
+            return;
+        }
+        if (stays(s)) {
+            return;
+        }
+        if (l >= area.middle) {
+            pushRight = true;
+            leftmost = std::min(leftmost, l);
+        } else {
+            pushLeft = true;
+            rightmost = std::max(rightmost, r);
+        }
+    });
+    if (!pushRight && !pushLeft) {
+        return;
+    }
+
+    // Every box on a pushing side moves but those that stay: take them out
+    // of the order for the move.
+    knowExcluded();
+    std::vector<int> held;
+    for (int cls : excludedClassList) {
+        const auto& slots = slotsByClass_[static_cast<size_t>(cls)];
+        held.insert(held.end(), slots.begin(), slots.end());
     }
     const auto exact = exactIds_.constFind(parentCode);
     if (exact != exactIds_.constEnd()) {
@@ -124,41 +214,14 @@ void RegistryGeometry::Push(const RowArea& area, const TOrgList& excluded,
             out.push_back(slot);
         }
     }
-
-    // Survey. Only boxes whose left edge lies within a box width of the
-    // row can have a corner inside it. The extremes start beyond any
-    // coordinate a box can have.
-    bool pushRight = false;
-    bool pushLeft = false;
-    int leftmost = INT_MAX;
-    int rightmost = INT_MIN;
-    const auto between = [](int v, int low, int high) { return v >= low && v <= high; };
-    lefts_.ForEachBetween(area.left - widest_, area.right - narrowest_, [&](int slot, int l) {
-        const size_t s = static_cast<size_t>(slot);
-        const int r = l + width_[s];
-        if (!(between(l, area.left, area.right) || between(r, area.left, area.right)) ||
-            !(between(top_[s], area.top, area.bottom) ||
-              between(bottom_[s], area.top, area.bottom))) {
-            return;
-        }
-        if (l >= area.middle) {
-            pushRight = true;
-            leftmost = std::min(leftmost, l);
-        } else {
-            pushLeft = true;
-            rightmost = std::max(rightmost, r);
-        }
-    });
-    if (pushRight || pushLeft) {
-        int nearest = 0;
-        if (pushRight && lefts_.FirstFrom(area.middle, nearest)) {
-            // The nearest box right of the middle anywhere in the chart.
-            leftmost = std::min(leftmost, nearest);
-        }
-        const int d = pushRight ? std::abs(area.right + kRowGap - leftmost) : 0;
-        const int e = pushLeft ? std::abs(area.left - kRowGap - rightmost) : 0;
-        lefts_.MoveApart(area.middle, d, -e);
+    int nearest = 0;
+    if (pushRight && lefts_.FirstFrom(area.middle, nearest)) {
+        // The nearest box right of the middle anywhere in the chart.
+        leftmost = std::min(leftmost, nearest);
     }
+    const int d = pushRight ? std::abs(area.right + kRowGap - leftmost) : 0;
+    const int e = pushLeft ? std::abs(area.left - kRowGap - rightmost) : 0;
+    lefts_.MoveApart(area.middle, d, -e);
     for (int slot : out) {
         lefts_.Insert(slot, lefts_.Left(slot));
     }

@@ -6,7 +6,10 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+#include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velorin {
@@ -48,9 +51,12 @@ public:
     // corner inside `area` decide which way (those at or right of the
     // middle push right, the others left); then every box on a pushing
     // side moves, until the nearest of them stands 16 pixels from the row.
-    // Boxes whose code `excluded` holds (by collation) or whose code equals
-    // `parentCode` exactly stay.
-    void Push(const RowArea& area, const TOrgList& excluded, const QString& parentCode);
+    // Boxes whose code the list `excluded` fills holds (by collation) or
+    // whose code equals `parentCode` exactly stay. The list is asked for
+    // only when some box near the row could be one of them, so that a row
+    // deep down a long chain does not pay for the whole chain above it.
+    using ExcludedCodes = std::function<void(TOrgList& excluded)>;
+    void Push(const RowArea& area, const ExcludedCodes& excluded, const QString& parentCode);
 
     // Writes every left edge back to its box.
     void Flush();
@@ -58,6 +64,11 @@ public:
     void FlushBox(const TOrgBase* box);
 
 private:
+    // Calls visit(slot) for a set of visible boxes that holds at least every
+    // box with a corner inside `area`: those whose left edge lies within a
+    // box width of the row, or those that reach down to the row's top,
+    // whichever are fewer.
+    template <typename F> void ForEachNear(const RowArea& area, F&& visit) const;
     int ClassOf(const QString& code);
     int ExactIdOf(const QString& code);
     void Reclassify();
@@ -70,6 +81,9 @@ private:
     std::vector<int> bottom_;
     std::vector<int> class_; // collation class of the code
     OrderedLefts lefts_;     // visible boxes in order; hidden ones never move
+    // Visible boxes by the lower of their top and bottom edges (the greater
+    // y), then slot: the boxes a row's area can reach from its top down.
+    std::set<std::pair<int, int>> byReach_;
     std::unordered_map<const TOrgBase*, int> slots_;
     std::vector<std::vector<int>> slotsByClass_;
     std::vector<std::vector<int>> slotsByExact_;

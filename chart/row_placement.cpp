@@ -64,9 +64,11 @@ void TOrgChart::MakeRoomForRow(TOrgBase* parent, TOrgList& children) {
     }
     area.middle = area.left + (area.right - area.left) / 2;
 
-    TOrgList ancestors;
-    ParentAncestors(parent, ancestors);
-    geometry->Push(area, ancestors, parent->DataInfo().GetCode());
+    // The parent's ancestors never move; they are looked up only when a box
+    // near the row might be one of them.
+    geometry->Push(
+        area, [&](TOrgList& ancestors) { ParentAncestors(parent, ancestors); },
+        parent->DataInfo().GetCode());
     if (local) {
         local->Flush();
     }

@@ -14,8 +14,11 @@ namespace velorin {
 namespace {
 
 int QtAlign(int format) {
-    int flags = Qt::AlignTop | Qt::TextShowMnemonic;
-    switch (format) {
+    int flags = Qt::AlignTop;
+    if (!(format & tfNoPrefix)) {
+        flags |= Qt::TextShowMnemonic;
+    }
+    switch (format & ~tfNoPrefix) {
     case tfRight:
         flags |= Qt::AlignRight;
         break;

@@ -27,8 +27,10 @@ struct CanvasState {
     QPoint penPos;
 };
 
-// Horizontal text formats of the draw-text-in-rectangle operation.
-enum TextFormat : int { tfLeft = 0, tfCenter = 1, tfRight = 2 };
+// Formats of the draw-text-in-rectangle operation: one horizontal
+// alignment, and tfNoPrefix to draw '&' as itself (text that comes from
+// data, where an ampersand is part of a name, not a mnemonic prefix).
+enum TextFormat : int { tfLeft = 0, tfCenter = 1, tfRight = 2, tfNoPrefix = 4 };
 
 // Drawing with the semantics the chart's elements rely on, over a QPainter
 // (screen, image, picture) or a DisplayList (page rendering):
@@ -36,8 +38,9 @@ enum TextFormat : int { tfLeft = 0, tfCenter = 1, tfRight = 2 };
 // - FillRect(l, t, r, b) covers x = l .. r-1 and y = t .. b-1 in the brush colour;
 // - polygons are outlined with the pen and filled with the brush;
 // - text in a rectangle starts at its top, is aligned horizontally, clipped,
-//   not wrapped, honours line breaks and shows '&' as a mnemonic prefix, over
-//   the brush colour unless the background mode is transparent.
+//   not wrapped, honours line breaks and shows '&' as a mnemonic prefix
+//   (unless told tfNoPrefix), over the brush colour unless the background
+//   mode is transparent.
 // Coordinates are device pixels of the target (after any translation the
 // painter carries). The state object is borrowed and outlives the canvas.
 class Canvas {

@@ -26,8 +26,9 @@ PrintOutcome PrintChart(TOrgChart& chart, TPreviewPrinter& printer) {
     printer.ClearPages();
     chart.RenderPages();
     FillPageStore(chart, printer);
-    printer.PrintAll();
-    return PrintOutcome::Printed;
+    // A job the printer or its server does not take throws with the reason;
+    // without a selected printer nothing was sent.
+    return printer.PrintAll() ? PrintOutcome::Printed : PrintOutcome::NoPrinter;
 }
 
 } // namespace velorin

@@ -3,6 +3,7 @@
 
 #include <velorin/platform/display_list.h>
 #include <velorin/platform/font_value.h>
+#include <velorin/print/print_job_check.h>
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -225,6 +226,18 @@ bool TPreviewPrinter::PrintRange(int first, int last) {
                                 " pages");
     }
     printer_->setDocName(Title);
+    // A job for a print queue: the server's answer is asked for before and
+    // after, since the print engine does not pass it on.
+    std::optional<PrintJobCheck> check;
+    if (printer_->outputFormat() == QPrinter::NativeFormat &&
+        printer_->outputFileName().isEmpty()) {
+        check.emplace(printer_->printerName());
+        const QString refusal = check->Refusal();
+        if (!refusal.isEmpty()) {
+            throw std::runtime_error(refusal.toStdString());
+        }
+        check->Begin();
+    }
     QPainter painter;
     if (!painter.begin(printer_.get())) {
         throw std::runtime_error("the print job could not be started on " + PrinterName(*printer_));
@@ -243,6 +256,12 @@ bool TPreviewPrinter::PrintRange(int first, int last) {
     if (!painter.end()) {
         throw std::runtime_error("the print job could not be finished on " +
                                  PrinterName(*printer_));
+    }
+    if (check) {
+        const QString failure = check->Failure(printer_->docName());
+        if (!failure.isEmpty()) {
+            throw std::runtime_error(failure.toStdString());
+        }
     }
     return true;
 }

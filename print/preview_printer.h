@@ -94,7 +94,9 @@ public:
     // picture at the corner of the printable area at its own size; false when
     // no printer is selected. A range outside the store throws
     // std::out_of_range before any job starts; a job that cannot be started,
-    // continued or finished throws std::runtime_error. The wait cursor shows
+    // continued or finished, and a job the print server refuses or fails
+    // (a queue not accepting jobs, an aborted job), throws std::runtime_error
+    // with the server's reason. The wait cursor shows
     // meanwhile and is restored in every case.
     bool PrintRange(int first, int last);
     bool PrintAll();

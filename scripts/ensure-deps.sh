@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ ccache
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev
-    cups printer-driver-cups-pdf poppler-utils
+    cups libcups2-dev printer-driver-cups-pdf poppler-utils
     fonts-liberation2 fonts-nanum fontconfig
     xvfb xauth sqlite3
+    clang libclang-rt-14-dev
 )
 
 missing=()

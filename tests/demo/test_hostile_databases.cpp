@@ -10,6 +10,7 @@
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/org_data_info.h>
+#include <velorin/print/preview_printer.h>
 
 #include <QApplication>
 #include <QDir>
@@ -42,7 +43,8 @@ QStringList Entries(const QString& folder) {
 
 // A chart loaded the way a run without a window loads it.
 struct HeadlessChart {
-    explicit HeadlessChart(const QString& path) : source(Bytes(path)), pipeline(source, chart) {
+    explicit HeadlessChart(const QString& path)
+        : source(Bytes(path)), pipeline(source, chart, printer) {
         ApplyDemoPageSettings(chart.PageControl());
     }
     QStringList Load(int levelLimit) {
@@ -62,6 +64,7 @@ struct HeadlessChart {
     }
     OrgSource source;
     TOrgChart chart;
+    TPreviewPrinter printer;
     ChartPipeline pipeline;
 };
 

@@ -302,12 +302,15 @@ void TestNoPrinterPageRendering::pdfToAnUnwritablePathFails() {
 
 void TestNoPrinterPageRendering::pdfKeepsTextAsText() {
     Chart c(1, 1);
-    Box(c.chart, QPoint(100, 100), {QStringLiteral("기획팀"), QStringLiteral("Planning")});
+    Box(c.chart, QPoint(100, 100),
+        {QStringLiteral("기획팀"), QStringLiteral("Planning"), QStringLiteral("R&D")});
     TOrgLabel* title = c.chart.TextsInfo().AddText(300, 40, QStringLiteral("조직도 2026"));
     title->Font().SetName(QStringLiteral("굴림"));
     title->Font().SetSize(14);
+    TOrgLabel* note = c.chart.TextsInfo().AddText(300, 300, QStringLiteral("Q&A"));
     c.chart.TextsInfo().PlaceOnPanel(c.chart);
     title->SaveBase();
+    note->SaveBase();
 
     const QString path = QDir(testenv::artifactDir()).filePath("korean-text.pdf");
     QString error;
@@ -318,6 +321,9 @@ void TestNoPrinterPageRendering::pdfKeepsTextAsText() {
     // Words only: the Korean face's space glyph does not map back to a space.
     QVERIFY2(text.contains(QStringLiteral("조직도")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("2026")), qPrintable(text));
+    // Names from data keep their ampersands.
+    QVERIFY2(text.contains(QStringLiteral("R&D")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Q&A")), qPrintable(text));
 }
 
 void TestNoPrinterPageRendering::sideBoxesOfAHiddenBoxStayOffPaper() {

@@ -220,34 +220,24 @@ private Q_SLOTS:
         QCOMPARE(third.translated(0, -2 * lineHeight), first);
     }
 
-    // "R&D" shows R and an underlined D; "A&&B" shows "A&B".
-    void ampersandIsAMnemonicPrefix() {
+    // Box lines are names from data: every ampersand is drawn.
+    void ampersandDrawnAsItself_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << QStringLiteral("R&D");
+        QTest::newRow("two") << QStringLiteral("A&&B");
+        QTest::newRow("before a blank") << QStringLiteral("Research & Development");
+    }
+    void ampersandDrawnAsItself() {
+        QFETCH(QString, text);
         Scene s;
-        TOrgBase* rd = s.AddBox(QRect(3100, 3100, 150, 30), {QStringLiteral("RD")});
-        TOrgBase* mnemonic = s.AddBox(QRect(3100, 3200, 150, 30), {QStringLiteral("R&D")});
-        const QImage plain = s.Grab(rd);
-        const QImage underlined = s.Grab(mnemonic);
-        const FontValue& font = rd->DataInfo().ContentInfo().Font;
-        const int ascent = QFontMetrics(font.ToQFont()).ascent();
-        const int dLeft = 1 + FontTextWidth(font, QStringLiteral("R"));
-        int differing = 0;
-        for (int y = 0; y < 30; ++y) {
-            for (int x = 0; x < 150; ++x) {
-                if (At(plain, x, y) != At(underlined, x, y)) {
-                    ++differing;
-                    QVERIFY2(y >= 6 + ascent - 1 && x >= dLeft - 1,
-                             qPrintable(QStringLiteral("difference at (%1, %2)").arg(x).arg(y)));
-                }
-            }
-        }
-        QVERIFY(differing > 3); // the underline
-
-        TOrgBase* doubled = s.AddBox(QRect(3300, 3100, 150, 30), {QStringLiteral("A&&B")});
-        const QRect ink = InkBounds(s.Grab(doubled), 6, 24, 0, 150);
-        const int withAmpersand = FontTextWidth(font, QStringLiteral("A&B"));
-        const int without = FontTextWidth(font, QStringLiteral("AB"));
-        QVERIFY2(qAbs(ink.width() - withAmpersand) <= 2, qPrintable(QString::number(ink.width())));
-        QVERIFY(ink.width() > without + 3);
+        TOrgBase* box = s.AddBox(QRect(3100, 3100, 300, 30), {text});
+        const FontValue& font = box->DataInfo().ContentInfo().Font;
+        const QRect ink = InkBounds(s.Grab(box), 6, 24, 0, 300);
+        QString without = text;
+        without.remove(QLatin1Char('&'));
+        const int full = FontTextWidth(font, text);
+        QVERIFY2(qAbs(ink.width() - full) <= 2, qPrintable(QString::number(ink.width())));
+        QVERIFY(ink.width() > FontTextWidth(font, without) + 3);
     }
 
     // A line wider than the box is cut at the box's edge, not wrapped.

@@ -74,8 +74,9 @@ private Q_SLOTS:
         label->Font().SetSize(20);
         QCOMPARE(label->Width(), FontTextWidth(Font(20), QStringLiteral("Organisation")));
         QCOMPARE(label->Height(), FontTextHeight(Font(20), QStringLiteral("W")));
+        // A caption is text from data: its ampersand is drawn and measured.
         label->SetCaption(QStringLiteral("R&D"));
-        QCOMPARE(label->Width(), FontTextWidth(Font(20), QStringLiteral("RD")));
+        QCOMPARE(label->Width(), FontTextWidth(Font(20), QStringLiteral("R&D")));
         QCOMPARE(label->BoundsRect().topLeft(), QPoint(10, 20));
     }
 

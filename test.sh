@@ -14,6 +14,10 @@ if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     # Lets ccache cache the sources built with precompiled headers.
     export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+    # Paths relative to the checkout, so that another clone of the same
+    # sources reuses what this one compiled.
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$repo}"
+    export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 fi
 
 build_and_test() {

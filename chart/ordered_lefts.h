@@ -52,7 +52,7 @@ public:
         }
         for (size_t b = FirstBlockFrom(low); b < blocks_.size(); ++b) {
             const Block& block = *blocks_[b];
-            for (size_t i = LowerBound(block, low); i < block.slots.size(); ++i) {
+            for (size_t i = LowerBound(block, low); i < block.sortedSlots.size(); ++i) {
                 if (LeftIn(block, i) > high || ++count == cap) {
                     return count;
                 }

@@ -103,6 +103,16 @@ std::vector<std::vector<QPoint>> Components(const QImage& img, QPoint origin,
     return out;
 }
 
+// Board -> Sales; Sales has two staff units and one ordinary child, so its
+// side column stands between it and its child.
+void AddStaffColumnCase(TDataControl& feed) {
+    AddDemoUnit(feed, "Board", 1, QString());
+    AddDemoUnit(feed, "Sales", 2, "Board");
+    AddDemoUnit(feed, "AuditStaff", 3, "Sales", "01");
+    AddDemoUnit(feed, "LegalStaff", 3, "Sales", "01");
+    AddDemoUnit(feed, "FieldSales", 3, "Sales");
+}
+
 } // namespace
 
 class TestConnectorPicture : public QObject {
@@ -187,11 +197,7 @@ private Q_SLOTS:
         TOrgChart chart;
         chart.SetupPageArea();
         TDataControl feed;
-        AddDemoUnit(feed, "Board", 1, QString());
-        AddDemoUnit(feed, "Sales", 2, "Board");
-        AddDemoUnit(feed, "AuditStaff", 3, "Sales", "01");
-        AddDemoUnit(feed, "LegalStaff", 3, "Sales", "01");
-        AddDemoUnit(feed, "FieldSales", 3, "Sales");
+        AddStaffColumnCase(feed);
         chart.BuildChart(&feed, true);
         chart.SetZoom(zoom);
         chart.ArrangePages();
@@ -261,11 +267,7 @@ private Q_SLOTS:
         TOrgChart chart;
         chart.SetupPageArea();
         TDataControl feed;
-        AddDemoUnit(feed, "Board", 1, QString());
-        AddDemoUnit(feed, "Sales", 2, "Board");
-        AddDemoUnit(feed, "AuditStaff", 3, "Sales", "01");
-        AddDemoUnit(feed, "LegalStaff", 3, "Sales", "01");
-        AddDemoUnit(feed, "FieldSales", 3, "Sales");
+        AddStaffColumnCase(feed);
         chart.BuildChart(&feed, true);
         chart.PageControl().SetPageOutLine(false);
         const TOrgBase* sales = fixtures::BoxOf(chart, "Sales");

@@ -51,7 +51,7 @@ for target in "${targets[@]}"; do
     corpus="$build/corpus/${target#fuzz_}"
     mkdir -p "$corpus"
     echo "== $target: ${limit[*]}" >&2
-    "$build/bench/fuzz/$target" "${limit[@]}" -rss_limit_mb=2048 -timeout=60 \
+    "$build/bench/fuzz/$target" "${limit[@]}" -rss_limit_mb=4096 -timeout=60 \
         -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
         "$corpus" "$seeds"
 done

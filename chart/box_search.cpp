@@ -17,6 +17,19 @@ constexpr char16_t kSeparator = u'\n';
 } // namespace
 
 QString FoldForSearch(const QString& text) {
+    // Plain ASCII composes to itself and folds as it lowers; most codes and
+    // Latin names take this way, which keeps making the search index quick.
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        QString lowered = text.toLower();
+        for (QChar& c : lowered) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+                c = QLatin1Char(' ');
+            }
+        }
+        return lowered;
+    }
     QString folded = text.normalized(QString::NormalizationForm_KC).toCaseFolded();
     for (QChar& c : folded) {
         if (c.category() == QChar::Other_Control) {

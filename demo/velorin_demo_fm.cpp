@@ -423,7 +423,10 @@ void TVelorinDemoFm::CreateDataPanel(QWidget* parent) {
 
 bool TVelorinDemoFm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FindEdit) {
-        if (event->type() == QEvent::FocusOut) {
+        if (event->type() == QEvent::FocusIn) {
+            // The search index is made before the first keystroke needs it.
+            OrgControl1->Finder();
+        } else if (event->type() == QEvent::FocusOut) {
             FindList->hide();
         } else if (event->type() == QEvent::KeyPress &&
                    static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

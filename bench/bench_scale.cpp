@@ -8,7 +8,8 @@
 // viewport at 100 % and at 20 % (the usual one, the first one after a zoom,
 // which draws every box afresh, and the very first one at that scale, which
 // also makes the glyphs), RenderPages, writing the PDF, the
-// PDF's size, and the peak memory above an empty chart window.
+// PDF's size, the peak memory above an empty chart window, and the search:
+// making its index and answering each keystroke of two typed names.
 //
 // Then a chain 100,000 units deep (or of each --chain DEPTH given) is
 // loaded, built and zoomed.
@@ -18,6 +19,7 @@
 #include "demo/org_loader.h"
 #include "org_database_writer.h"
 #include "org_generator.h"
+#include <velorin/chart/box_search.h>
 #include <velorin/chart/data_control.h>
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
@@ -100,7 +102,44 @@ RepaintFigures Repaints(TOrgChart& chart, int zoom) {
     return figures;
 }
 
+// The search field's work per keystroke: the chart's search index made on
+// the first keystroke, then the matches of every text typed so far, for a
+// Latin name letter by letter and a Korean one typed as decomposed jamo.
+struct SearchFigures {
+    double indexMs = 0;
+    double keystrokeMs = 0;    // median of the keystrokes after the first
+    double keystrokeMaxMs = 0; // slowest of them
+    double firstKeystrokeMs = 0;
+    int matches = 0; // of the whole Latin name
+};
+
+SearchFigures Search(const TOrgChart& chart) {
+    SearchFigures f;
+    QElapsedTimer timer;
+    timer.start();
+    const BoxFinder finder(chart);
+    f.indexMs = Seconds(timer) * 1e3;
+    std::vector<double> keystrokes;
+    for (const QString& typed :
+         {QStringLiteral("Marketing"),
+          QString::fromUtf8("마케팅").normalized(QString::NormalizationForm_D)}) {
+        for (qsizetype n = 1; n <= typed.size(); ++n) {
+            timer.start();
+            const auto found = finder.Find(typed.left(n));
+            keystrokes.push_back(Seconds(timer) * 1e3);
+            if (n == typed.size() && typed.startsWith(QLatin1Char('M'))) {
+                f.matches = static_cast<int>(found.size());
+            }
+        }
+    }
+    f.firstKeystrokeMs = f.indexMs + keystrokes.front();
+    f.keystrokeMaxMs = *std::max_element(keystrokes.begin(), keystrokes.end());
+    f.keystrokeMs = Median(keystrokes);
+    return f;
+}
+
 struct RunFigures {
+    SearchFigures search;
     double load = 0;
     double build = 0;
     double zoomArrange = 0;
@@ -135,6 +174,7 @@ RunFigures RunOnce(const QString& database, const QString& pdfPath, long baselin
     }
     f.at100 = Repaints(*chart, 100);
     f.at20 = Repaints(*chart, 20);
+    f.search = Search(*chart);
 
     timer.start();
     chart->SetZoom(50);
@@ -200,7 +240,10 @@ void Measure(int units, int runs, const QString& folder, long baseline, bool rep
         "\"pages\": %d, \"page_grid\": \"%dx%d\", "
         "\"render_pages_s\": %.3f, \"pdf_write_s\": %.3f, \"render_pdf_s\": %.3f, "
         "\"pdf_bytes\": %.0f, \"load_build_peak_bytes_per_unit\": %.0f, "
-        "\"peak_bytes\": %.0f, \"peak_bytes_per_unit\": %.0f}\n",
+        "\"peak_bytes\": %.0f, \"peak_bytes_per_unit\": %.0f, "
+        "\"find_index_ms\": %.2f, \"find_first_keystroke_ms\": %.2f, "
+        "\"find_keystroke_ms\": %.2f, \"find_keystroke_max_ms\": %.2f, "
+        "\"find_matches\": %d}\n",
         units, qPrintable(PrinterLabel()), generator.Depth(), generator.SideUnits(), runs,
         m([](const RunFigures& r) { return r.load; }),
         m([](const RunFigures& r) { return r.build; }),
@@ -218,7 +261,11 @@ void Measure(int units, int runs, const QString& folder, long baseline, bool rep
         m([](const RunFigures& r) { return r.pdfBytes; }),
         m([](const RunFigures& r) { return r.buildPeakBytes; }) / units,
         m([](const RunFigures& r) { return r.peakBytes; }),
-        m([](const RunFigures& r) { return r.peakBytes; }) / units);
+        m([](const RunFigures& r) { return r.peakBytes; }) / units,
+        m([](const RunFigures& r) { return r.search.indexMs; }),
+        m([](const RunFigures& r) { return r.search.firstKeystrokeMs; }),
+        m([](const RunFigures& r) { return r.search.keystrokeMs; }),
+        m([](const RunFigures& r) { return r.search.keystrokeMaxMs; }), last.search.matches);
     std::fflush(stdout);
 }
 

@@ -3,7 +3,8 @@
 # 1,000, 10,000 and 100,000 units (or the sizes given) and prints one JSON
 # object of medians per size: reading the file, BuildChart, SetZoom(50) +
 # ArrangePages, repaints of a 1000 x 700 view at 100 % and 20 %, RenderPages,
-# writing the PDF, its size, and the peak memory above an empty chart window;
+# writing the PDF, its size, the peak memory above an empty chart window, and
+# the search field's answer to each keystroke (and the index it makes first);
 # then the loading, build and zoom of a chain 100,000 units deep (each unit
 # the only child of the one before), or of the depths given with --chain.
 #

@@ -228,6 +228,17 @@ void BuildLists::Fill(const TDataControl& feed) {
 } // namespace
 
 void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
+    // The view hears of the new chart last, once its elements are indexed,
+    // also after a build that failed part-way (the chart then shows what was
+    // built).
+    struct TellViewWhenDone {
+        TOrgChart& chart;
+        ~TellViewWhenDone() {
+            if (chart.view_) {
+                chart.view_->ChartBuilt();
+            }
+        }
+    } tellView{*this};
     const DeferredIndex deferred(*this);
     ShowBusy(true, +1);
     const bool wasSuspended = UpdatesSuspended();
@@ -396,6 +407,9 @@ QPoint TOrgChart::GridPoint(double column, double row) const {
 }
 
 void TOrgChart::ClearChart() {
+    if (view_) {
+        view_->ChartClearing();
+    }
     Boxes().FreeAll();
     strayBoxes_.clear();
     LineGroups().Clear();

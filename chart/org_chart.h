@@ -40,6 +40,11 @@ public:
     virtual void BusyChanged() = 0;       // apply BusyVisible()
     virtual void RepaintPagePanel() = 0;  // the whole page panel
     virtual void BackgroundChanged() = 0; // page and busy panel colour
+    // Before ClearChart frees the boxes: nothing may refer to them after.
+    virtual void ChartClearing() {}
+    // At the end of BuildChart (also of one that failed part-way), when the
+    // new boxes stand where page arrangement put them.
+    virtual void ChartBuilt() {}
 };
 
 // Geometry of the page area in the chart control, from SetupPageArea.

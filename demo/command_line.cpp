@@ -29,6 +29,11 @@ const char* const kUsage =
     "                        close it again (needs a printer, as the preview does)\n"
     "  --print               print all pages as one job on the default printer\n"
     "  --printer NAME        print on the printer NAME instead (with --print)\n"
+    "  --find TEXT           print every unit whose code, name, duty or person holds\n"
+    "                        TEXT (any letter case, Korean and Latin), one a line:\n"
+    "                        code, unit name, person name and the page it prints on\n"
+    "                        as \"page N (row R, column C)\", separated by tabs;\n"
+    "                        runs without a window\n"
     "  --no-window           do only the above and exit; needs no display\n"
     "                        (uses Qt's offscreen platform unless QT_QPA_PLATFORM\n"
     "                        says otherwise; on the offscreen platform every run\n"
@@ -40,7 +45,8 @@ const char* const kUsage =
     "regular files (or new), different from each other and from the database.\n"
     "\n"
     "Exit status: 0 on success, 1 when the data could not be read completely or a\n"
-    "file could not be written or printed, 2 for a mistake on the command line.\n"
+    "file could not be written or printed, 2 for a mistake on the command line,\n"
+    "3 when --find found nothing.\n"
     "Problems are reported on standard error; suspicious rows are listed there as\n"
     "warnings.\n";
 
@@ -62,6 +68,7 @@ const OptionSpec kOptions[] = {
     {"print", Takes::Nothing},
     {"printer", Takes::Value},
     {"no-window", Takes::Nothing},
+    {"find", Takes::Value},
     {"help", Takes::Nothing},
 };
 
@@ -171,6 +178,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<QByteArray>& arguments) {
             options.noWindow = true;
         } else if (name == "printer") {
             options.printer = text;
+        } else if (name == "find") {
+            if (text.trimmed().isEmpty()) {
+                return Mistake(QStringLiteral("--find needs a text to look for"));
+            }
+            options.find = text;
         } else {
             // Every other option names a file; an empty name names none.
             if (value.isEmpty()) {

@@ -22,6 +22,8 @@ struct CommandLine {
     bool print = false;
     QString printer;
     bool noWindow = false;
+    // --find: the text to look for; the run prints the matches and needs no window.
+    std::optional<QString> find;
 
     // A picture of the window (or of its preview) needs the window itself.
     bool NeedsWindow() const { return !screenshotFile.isEmpty() || !previewFile.isEmpty(); }

@@ -2,6 +2,7 @@
 
 #include "demo/chart_pipeline.h"
 #include "demo/data_error.h"
+#include "demo/find_report.h"
 #include "demo/org_source.h"
 #include "demo/output_file.h"
 #include "demo/sample_database.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPrinter>
 #include <QTimer>
@@ -29,6 +31,7 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitNotFound = 3;
 
 enum class OutputKind { Layout, Pdf, Screenshot, Preview };
 
@@ -192,6 +195,11 @@ int CommandLineRun::Execute(bool keepWindow) {
         if (options_.zoomPercent && window->Failures().isEmpty()) {
             window->ChooseZoom(*options_.zoomPercent);
         }
+        if (options_.find && window->Failures().isEmpty()) {
+            // A picture of the window shows the search and its first match.
+            window->FindEdit->setText(*options_.find);
+            window->FindNext();
+        }
         QApplication::processEvents();
         failed = !window->Failures().isEmpty();
     } else {
@@ -273,6 +281,16 @@ int CommandLineRun::Execute(bool keepWindow) {
     }
     failed = failed || (window && !window->Failures().isEmpty());
 
+    bool notFound = false;
+    if (options_.find && !failed) {
+        const QStringList found = FindReport(pipeline.Chart(), *options_.find);
+        for (const QString& line : found) {
+            std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+        }
+        std::fflush(stdout);
+        notFound = found.isEmpty();
+    }
+
     if (failed) {
         if (!staged.empty()) {
             ReportError(QStringLiteral("the run failed, so no file was replaced or created"));
@@ -293,7 +311,10 @@ int CommandLineRun::Execute(bool keepWindow) {
         const int status = QApplication::exec();
         return status != 0 ? status : (failed || !window->Failures().isEmpty() ? kExitFailure : 0);
     }
-    return failed ? kExitFailure : 0;
+    if (failed) {
+        return kExitFailure;
+    }
+    return notFound ? kExitNotFound : 0;
 }
 
 } // namespace velorin

@@ -19,8 +19,9 @@ class CommandLineRun {
 public:
     explicit CommandLineRun(CommandLine options);
 
-    // The exit status: 0, 1 (data, files or printing failed) or 2 (a mistake
-    // on the command line that only the files could show). With `keepWindow`
+    // The exit status: 0, 1 (data, files or printing failed), 2 (a mistake
+    // on the command line that only the files could show) or 3 (--find
+    // found nothing). With `keepWindow`
     // and a window built, the window stays for the user: the caller runs the
     // event loop and adds its status.
     int Execute(bool keepWindow);

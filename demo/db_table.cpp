@@ -311,6 +311,18 @@ bool DbTable::MoveTo(int row) {
     return true;
 }
 
+int DbTable::FindRow(const QString& name, const QString& text) const {
+    RequireActive();
+    const int field = FieldIndex(name);
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        const QVariantList& values = rows_[row];
+        if (field < values.size() && !values[field].isNull() && values[field].toString() == text) {
+            return static_cast<int>(row);
+        }
+    }
+    return -1;
+}
+
 int DbTable::FieldIndex(const QString& name) const {
     const int index = header_.indexOf(name);
     if (index < 0) {

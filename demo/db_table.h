@@ -57,6 +57,9 @@ public:
     int RecNo() const { return recNo_; }
     // Makes row `row` of the range current (a grid's row); false outside.
     bool MoveTo(int row);
+    // The first row of the range whose field `name` reads as `text`; -1 when
+    // none. A field the table does not have throws.
+    int FindRow(const QString& name, const QString& text) const;
 
     // Fields of the current row, found by name without regard to case. With
     // no current row a field reads as NULL. A field the table does not have

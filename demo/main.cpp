@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
     }
     CommandLine options = *parsed.options;
 
+    if (options.find) {
+        // An answer on standard output: nobody waits for a window.
+        options.noWindow = true;
+    }
     if (options.noWindow && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

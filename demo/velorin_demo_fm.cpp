@@ -7,6 +7,9 @@
 #include "demo/org_source.h"
 #include "demo/shaded_strip.h"
 #include "demo/tool_icons.h"
+#include <velorin/chart/box_navigation.h>
+#include <velorin/chart/box_search.h>
+#include <velorin/chart/org_base.h>
 #include <velorin/widgets/message_seam.h>
 #include <velorin/widgets/org_control.h>
 
@@ -16,7 +19,11 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QShortcut>
 #include <QSplitter>
 #include <QSqlQueryModel>
 #include <QStatusBar>
@@ -32,6 +39,22 @@ namespace {
 
 const char* const kPageLineHide = "Page line Hide";
 const char* const kPageLineShow = "Page line Show";
+// The list under the search field shows this many matches at most; Enter
+// and F3 still go through all of them.
+constexpr int kListedMatches = 100;
+
+// One match as the list shows it: the unit's name, its person and its code
+// (the loader's first and fifth lines).
+QString MatchLabel(const TOrgBase& box) {
+    const TOrgItemList& lines = box.DataInfo().ContentInfo().Items;
+    const QString name = lines.LineCount() > 0 ? lines.LineText(0).trimmed() : QString();
+    const QString person = lines.LineCount() > 4 ? lines.LineText(4).trimmed() : QString();
+    QString label = name;
+    if (!person.isEmpty()) {
+        label += QStringLiteral(" \u00b7 ") + person;
+    }
+    return label + QStringLiteral("  (%1)").arg(box.DataInfo().GetCode());
+}
 
 // The busy cursor for the lifetime of the object, restored however the scope
 // is left.
@@ -107,6 +130,8 @@ TVelorinDemoFm::TVelorinDemoFm(const QByteArray& databaseFileName, bool designin
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({248, 1000 - 248 - 5});
+    // Tab from the search field goes on to the chart, to walk the boxes.
+    QWidget::setTabOrder(FindEdit, OrgControl1);
     column->addWidget(Splitter1, 1);
     setCentralWidget(client);
     // The window sets no minimum size of its own: the user may make it as
@@ -128,9 +153,20 @@ TVelorinDemoFm::TVelorinDemoFm(const QByteArray& databaseFileName, bool designin
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (!syncingGrid_ && current.isValid()) {
-                    Guarded([&] { OrgTable().MoveTo(current.row()); });
+                    if (Guarded([&] { OrgTable().MoveTo(current.row()); })) {
+                        OrgRowChosen();
+                    }
                 }
             });
+    connect(OrgControl1, &TOrgControl::SelectionChanged, this,
+            [this](TOrgBase* box) { ChartSelectionChanged(box); });
+    connect(OrgControl1, &TOrgControl::ChartRebuilt, this, [this] { UpdateMatches(); });
+    connect(OrgControl1, &TOrgControl::ZoomChanged, this, [this](int percent) {
+        const int index = ZomComboBox->findText(QStringLiteral("%1%").arg(percent));
+        if (index >= 0) {
+            ZomComboBox->setCurrentIndex(index);
+        }
+    });
     connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (!syncingGrid_ && current.isValid()) {
@@ -211,6 +247,159 @@ void TVelorinDemoFm::CreateToolBar(QWidget* parent) {
     PageLineShowBtn->setText(QString::fromLatin1(kPageLineHide));
     PageLineShowBtn->setGeometry(389, 3, 97, 26);
     connect(PageLineShowBtn, &QToolButton::clicked, this, [this] { PageLineShowBtnClick(); });
+
+    CreateFind(Panel1);
+}
+
+void TVelorinDemoFm::CreateFind(QWidget* parent) {
+    FindEdit = new QLineEdit(parent);
+    FindEdit->setObjectName(QStringLiteral("FindEdit"));
+    FindEdit->setPlaceholderText(QStringLiteral("Find (Ctrl+F)"));
+    FindEdit->setClearButtonEnabled(true);
+    FindEdit->setToolTip(QStringLiteral(
+        "Find a unit by its name, code, duty or person. Enter or F3: next match; Shift+F3: "
+        "previous match"));
+    FindEdit->setGeometry(500, 4, 170, 22);
+    FindEdit->installEventFilter(this);
+
+    FindStatus = new QLabel(parent);
+    FindStatus->setObjectName(QStringLiteral("FindStatus"));
+    FindStatus->setGeometry(678, 7, 110, 16);
+
+    // Over the chart, under the field; it never takes the focus, so typing
+    // goes on in the field while it shows.
+    FindList = new QListWidget(this);
+    FindList->setObjectName(QStringLiteral("FindList"));
+    FindList->setFocusPolicy(Qt::NoFocus);
+    FindList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FindList->hide();
+
+    connect(FindEdit, &QLineEdit::textChanged, this, [this] {
+        UpdateMatches();
+        PlaceFindList();
+    });
+    connect(FindEdit, &QLineEdit::returnPressed, this, [this] { FindNext(); });
+    connect(FindList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { GoToMatch(FindList->row(item)); });
+
+    auto* focusFind = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(focusFind, &QShortcut::activated, this, [this] {
+        FindEdit->setFocus(Qt::ShortcutFocusReason);
+        FindEdit->selectAll();
+        PlaceFindList();
+    });
+    auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(next, &QShortcut::activated, this, [this] { FindNext(); });
+    auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+    connect(previous, &QShortcut::activated, this, [this] { FindPrevious(); });
+}
+
+void TVelorinDemoFm::UpdateMatches() {
+    const QString text = FindEdit->text();
+    matches_ =
+        text.trimmed().isEmpty() ? std::vector<TOrgBase*>() : OrgControl1->Finder().Find(text);
+    currentMatch_ = -1;
+    const auto selected = std::find(matches_.begin(), matches_.end(), OrgControl1->SelectedBox());
+    if (selected != matches_.end() && OrgControl1->SelectedBox()) {
+        currentMatch_ = static_cast<int>(selected - matches_.begin());
+    }
+    FindList->clear();
+    const int listed = std::min(static_cast<int>(matches_.size()), kListedMatches);
+    for (int i = 0; i < listed; ++i) {
+        FindList->addItem(MatchLabel(*matches_[static_cast<size_t>(i)]));
+    }
+    ShowFindStatus();
+}
+
+void TVelorinDemoFm::ShowFindStatus() {
+    const int count = static_cast<int>(matches_.size());
+    if (FindEdit->text().trimmed().isEmpty()) {
+        FindStatus->clear();
+    } else if (count == 0) {
+        FindStatus->setText(QStringLiteral("No match"));
+    } else if (currentMatch_ < 0) {
+        FindStatus->setText(count == 1 ? QStringLiteral("1 match")
+                                       : QStringLiteral("%1 matches").arg(count));
+    } else {
+        FindStatus->setText(QStringLiteral("%1 of %2").arg(currentMatch_ + 1).arg(count));
+    }
+    if (currentMatch_ >= 0 && currentMatch_ < FindList->count()) {
+        FindList->setCurrentRow(currentMatch_);
+    } else {
+        FindList->setCurrentRow(-1);
+    }
+}
+
+void TVelorinDemoFm::PlaceFindList() {
+    if (!FindEdit->hasFocus() || FindList->count() == 0) {
+        FindList->hide();
+        return;
+    }
+    const QPoint below = FindEdit->mapTo(this, QPoint(0, FindEdit->height()));
+    const int rows = std::min(FindList->count(), 12);
+    const int height = rows * FindList->sizeHintForRow(0) + 2 * FindList->frameWidth();
+    FindList->setGeometry(below.x(), below.y(), 320, height);
+    FindList->raise();
+    FindList->show();
+}
+
+void TVelorinDemoFm::GoToMatch(int index) {
+    if (index < 0 || index >= static_cast<int>(matches_.size())) {
+        return;
+    }
+    currentMatch_ = index;
+    FindList->hide();
+    OrgControl1->SelectBox(matches_[static_cast<size_t>(index)], true);
+    ShowFindStatus();
+}
+
+void TVelorinDemoFm::FindNext() {
+    const int count = static_cast<int>(matches_.size());
+    if (count > 0) {
+        GoToMatch(currentMatch_ < 0 ? 0 : (currentMatch_ + 1) % count);
+    }
+}
+
+void TVelorinDemoFm::FindPrevious() {
+    const int count = static_cast<int>(matches_.size());
+    if (count > 0) {
+        GoToMatch(currentMatch_ <= 0 ? count - 1 : currentMatch_ - 1);
+    }
+}
+
+void TVelorinDemoFm::ChartSelectionChanged(TOrgBase* box) {
+    const auto found = std::find(matches_.begin(), matches_.end(), box);
+    if (box && found != matches_.end()) {
+        currentMatch_ = static_cast<int>(found - matches_.begin());
+        ShowFindStatus();
+    }
+    if (!box || selectingFromGrid_ || !OrgTable().Active()) {
+        return;
+    }
+    // The unit's row in the organisation grid; the person grid follows.
+    Guarded([&] {
+        const int row = OrgTable().FindRow(QStringLiteral("CODE"), box->DataInfo().GetCode());
+        if (row >= 0) {
+            OrgTable().MoveTo(row);
+        }
+    });
+}
+
+void TVelorinDemoFm::OrgRowChosen() {
+    QString code;
+    if (!Guarded([&] { code = OrgTable().FieldAsString(QStringLiteral("CODE")); })) {
+        return;
+    }
+    TOrgBase* box = nullptr;
+    for (TOrgBase* candidate : ChartBoxes(OrgControl1->Chart())) {
+        if (candidate->Visible() && candidate->DataInfo().CodeRef() == code) {
+            box = candidate;
+            break;
+        }
+    }
+    selectingFromGrid_ = true;
+    OrgControl1->SelectBox(box, true);
+    selectingFromGrid_ = false;
 }
 
 void TVelorinDemoFm::CreateDataPanel(QWidget* parent) {
@@ -233,6 +422,18 @@ void TVelorinDemoFm::CreateDataPanel(QWidget* parent) {
 }
 
 bool TVelorinDemoFm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FindEdit) {
+        if (event->type() == QEvent::FocusIn) {
+            // The search index is made before the first keystroke needs it.
+            OrgControl1->Finder();
+        } else if (event->type() == QEvent::FocusOut) {
+            FindList->hide();
+        } else if (event->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            FindList->hide();
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::Resize) {
         // Anchored children: the strips follow the width; the organisation
         // grid grows with the panel while the person grid keeps its height

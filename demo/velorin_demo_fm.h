@@ -6,9 +6,12 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QSplitter;
 class QSqlQueryModel;
 class QTableView;
@@ -17,6 +20,7 @@ class QToolButton;
 namespace velorin {
 
 class ChartPipeline;
+class TOrgBase;
 class DbTable;
 class OrgSource;
 class ShadedStrip;
@@ -56,6 +60,9 @@ public:
     QLabel* Label3 = nullptr;
     QComboBox* ZomComboBox = nullptr;
     QToolButton* PageLineShowBtn = nullptr;
+    QLineEdit* FindEdit = nullptr;   // the search field (Ctrl+F)
+    QLabel* FindStatus = nullptr;    // "3 of 12"
+    QListWidget* FindList = nullptr; // the matches while typing
     TOrgControl* OrgControl1 = nullptr;
     QWidget* Panel2 = nullptr;
     ShadedStrip* Image2 = nullptr;
@@ -98,6 +105,15 @@ public:
     void ChooseLevels(int levels);
     void ChooseZoom(int percent);
 
+    // The search: the matches of the search field's text, the next and the
+    // previous one (F3, Shift+F3; Enter goes to the next), and going to
+    // match `index` (scrolls it into view, selects it and its grid row).
+    const std::vector<TOrgBase*>& Matches() const { return matches_; }
+    int CurrentMatch() const { return currentMatch_; }
+    void FindNext();
+    void FindPrevious();
+    void GoToMatch(int index);
+
     // Every failure reported so far, oldest first.
     const QStringList& Failures() const { return failures_; }
     // The warnings of the last load.
@@ -117,12 +133,21 @@ private:
     template <typename F> bool Guarded(F&& action);
     void ShowLoadResult(int units);
     void SelectGridRow(QTableView* grid, int row);
+    void CreateFind(QWidget* parent);
+    void UpdateMatches();
+    void ShowFindStatus();
+    void PlaceFindList();
+    void ChartSelectionChanged(TOrgBase* box);
+    void OrgRowChosen();
 
     QString databasePath_;
     std::unique_ptr<OrgSource> source_;
     std::unique_ptr<ChartPipeline> pipeline_;
     bool formShown_ = false;
     bool syncingGrid_ = false;
+    bool selectingFromGrid_ = false;
+    std::vector<TOrgBase*> matches_;
+    int currentMatch_ = -1;
     QStringList failures_;
     QStringList warnings_;
     int loadedUnits_ = 0;

@@ -17,9 +17,12 @@ export FONTCONFIG_FILE="$repo/fonts/fonts.conf"
 # The window's status bar names the database as it was given: a copy of the
 # sample under its plain name, opened from its own folder.
 sqlite3 "$work/velorin-sample.db" <"$repo/demo/sample.sql"
-# At 40 % most of the sample fits the window, and the chart two pages.
+# At 40 % most of the sample fits the window, and the chart two pages. The
+# window shows a search and its match selected (on screen only: the PDF and
+# the preview show no selection); the matches printed are not needed here.
 (cd "$work" && "$demo" --no-window --database velorin-sample.db --zoom 40 \
+    --find "Platform Engineering" \
     --screenshot "$docs/main-window.png" --export-pdf "$work/chart.pdf" \
-    --preview-screenshot "$docs/preview.png")
+    --preview-screenshot "$docs/preview.png" >/dev/null)
 pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/chart.pdf" "$docs/chart-page"
 echo "Wrote $docs/main-window.png, $docs/preview.png and $docs/chart-page.png."

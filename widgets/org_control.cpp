@@ -1,13 +1,22 @@
 #include <velorin/widgets/org_control.h>
 
+#include <velorin/chart/box_navigation.h>
+#include <velorin/chart/box_search.h>
+#include <velorin/chart/org_base.h>
 #include <velorin/print/chart_printing.h>
+#include <velorin/widgets/chart_accessibility.h>
 #include <velorin/widgets/message_seam.h>
 #include <velorin/widgets/page_panel.h>
 #include <velorin/widgets/preview_form.h>
 
+#include <QKeyEvent>
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace velorin {
 
@@ -77,9 +86,22 @@ TOrgControl::TOrgControl(QWidget* parent, bool designing) : QAbstractScrollArea(
     // The page panel has no place until the first page-area layout.
     pagePanel_->hide();
     chart_->SetView(this);
+
+    setFocusPolicy(Qt::StrongFocus);
+    ChartAccessibility::InstallFactory();
+    accessibility_ = std::make_unique<ChartAccessibility>(this);
+    // Wheel steps that arrive while a zoom runs are applied together after it.
+    wheelZoomTimer_ = new QTimer(this);
+    wheelZoomTimer_->setSingleShot(true);
+    wheelZoomTimer_->setInterval(0);
+    connect(wheelZoomTimer_, &QTimer::timeout, this, [this] { ApplyPendingWheelZoom(); });
 }
 
 TOrgControl::~TOrgControl() {
+    // No interface may outlive the boxes it describes.
+    accessibility_.reset();
+    selected_ = nullptr;
+    finder_.reset();
     // The chart frees its elements first; the widgets go with Qt's children.
     pagePanel_->DetachChart();
     chart_->SetView(nullptr);
@@ -234,6 +256,257 @@ void TOrgControl::PagePanelMouseMove(QPoint panelPos) {
 
 void TOrgControl::PagePanelMouseUp() {
     dragging_ = false;
+}
+
+QPoint TOrgControl::PanelPointAt(QPoint viewportPoint) const {
+    return viewportPoint + QPoint(HorzPosition(), VertPosition()) + QPoint(3000, 3000);
+}
+
+void TOrgControl::RepaintSelection() {
+    if (selected_) {
+        // The outline stands outside the box.
+        pagePanel_->update(selected_->BoundsRect().adjusted(-4, -4, 4, 4));
+    }
+}
+
+void TOrgControl::SelectBox(TOrgBase* box, bool reveal) {
+    if (box && !box->Visible()) {
+        box = nullptr;
+    }
+    if (box != selected_) {
+        RepaintSelection();
+        selected_ = box;
+        RepaintSelection();
+        if (selected_) {
+            accessibility_->NotifyFocus(selected_);
+        }
+        Q_EMIT SelectionChanged(selected_);
+    }
+    if (box && reveal) {
+        ScrollBoxIntoView(box);
+    }
+}
+
+void TOrgControl::ScrollBoxIntoView(const TOrgBase* box) {
+    if (!box) {
+        return;
+    }
+    const QSize view = viewport()->size();
+    const QRect shown(QPoint(HorzPosition(), VertPosition()), view);
+    const QRect rect = box->BoundsRect().translated(-3000, -3000); // control coordinates
+    if (shown.contains(rect)) {
+        return;
+    }
+    if (!shown.intersects(rect) || rect.width() > view.width() || rect.height() > view.height()) {
+        SetHorzPosition(rect.center().x() - view.width() / 2);
+        SetVertPosition(rect.center().y() - view.height() / 2);
+        return;
+    }
+    // Partly shown: the least scrolling that shows it whole.
+    int x = shown.left();
+    int y = shown.top();
+    if (rect.left() < shown.left()) {
+        x = rect.left();
+    } else if (rect.right() > shown.right()) {
+        x = rect.right() - view.width() + 1;
+    }
+    if (rect.top() < shown.top()) {
+        y = rect.top();
+    } else if (rect.bottom() > shown.bottom()) {
+        y = rect.bottom() - view.height() + 1;
+    }
+    SetHorzPosition(x);
+    SetVertPosition(y);
+}
+
+void TOrgControl::ShowChartTop() {
+    const TOrgBase* root = FirstRoot(*chart_);
+    if (!root) {
+        ScrollToOrigin();
+        return;
+    }
+    const QSize view = viewport()->size();
+    const QRect rect = root->BoundsRect().translated(-3000, -3000);
+    // The root a little below the top edge, centred across.
+    constexpr int kTopGap = 20;
+    SetVertPosition(rect.top() - std::min(kTopGap, std::max(0, view.height() - rect.height())));
+    SetHorzPosition(rect.center().x() - view.width() / 2);
+}
+
+const BoxFinder& TOrgControl::Finder() {
+    if (!finder_) {
+        finder_ = std::make_unique<BoxFinder>(*chart_);
+    }
+    return *finder_;
+}
+
+void TOrgControl::ChartClearing() {
+    if (selected_) {
+        selectedCode_ = selected_->DataInfo().GetCode();
+    }
+    selected_ = nullptr;
+    finder_.reset();
+    accessibility_->Drop();
+}
+
+void TOrgControl::ChartBuilt() {
+    const bool hadSelection = !selectedCode_.isEmpty();
+    TOrgBase* again = nullptr;
+    if (hadSelection) {
+        for (TOrgBase* box : ChartBoxes(*chart_)) {
+            if (box->Visible() && box->DataInfo().CodeRef() == selectedCode_) {
+                again = box;
+                break;
+            }
+        }
+    }
+    selectedCode_.clear();
+    selected_ = again;
+    ShowChartTop();
+    if (selected_) {
+        accessibility_->NotifyFocus(selected_);
+    }
+    Q_EMIT ChartRebuilt();
+    if (hadSelection) {
+        Q_EMIT SelectionChanged(selected_);
+    }
+}
+
+void TOrgControl::ZoomKeepingPoint(int percent, QPoint anchor) {
+    const std::optional<QPointF> base = BasePointAt(*chart_, PanelPointAt(anchor));
+    SetZoom(percent);
+    ArrangePages();
+    if (base) {
+        if (const std::optional<QPoint> now = PanelPointOf(*chart_, *base)) {
+            const QPoint scroll = *now - QPoint(3000, 3000) - anchor;
+            SetHorzPosition(scroll.x());
+            SetVertPosition(scroll.y());
+        }
+    }
+    Q_EMIT ZoomChanged(percent);
+}
+
+void TOrgControl::ZoomBySteps(int steps, std::optional<QPoint> anchor) {
+    if (zoomSteps_.empty() || steps == 0) {
+        return;
+    }
+    const int current = chart_->ZoomPercent;
+    const int count = static_cast<int>(zoomSteps_.size());
+    // Between two steps, the first step up or down counts as one step.
+    const auto above = std::upper_bound(zoomSteps_.begin(), zoomSteps_.end(), current);
+    const auto atOrAbove = std::lower_bound(zoomSteps_.begin(), zoomSteps_.end(), current);
+    int target = 0;
+    if (steps > 0) {
+        target = static_cast<int>(above - zoomSteps_.begin()) + steps - 1;
+    } else {
+        target = static_cast<int>(atOrAbove - zoomSteps_.begin()) + steps;
+    }
+    target = std::clamp(target, 0, count - 1);
+    const int percent = zoomSteps_[static_cast<size_t>(target)];
+    if (percent == current) {
+        return;
+    }
+    ZoomKeepingPoint(percent, anchor.value_or(viewport()->rect().center()));
+}
+
+void TOrgControl::ApplyPendingWheelZoom() {
+    const int steps = pendingWheelSteps_;
+    pendingWheelSteps_ = 0;
+    ZoomBySteps(steps, wheelAnchor_);
+}
+
+void TOrgControl::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    wheelDelta_ += event->angleDelta().y();
+    const int steps = wheelDelta_ / 120;
+    if (steps == 0) {
+        return;
+    }
+    wheelDelta_ -= steps * 120;
+    pendingWheelSteps_ += steps;
+    wheelAnchor_ = viewport()->mapFromGlobal(event->globalPosition()).toPoint();
+    wheelZoomTimer_->start();
+}
+
+void TOrgControl::keyPressEvent(QKeyEvent* event) {
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    const int key = event->key();
+    if (ctrl) {
+        if (key == Qt::Key_Plus || key == Qt::Key_Equal) {
+            ZoomBySteps(+1);
+        } else if (key == Qt::Key_Minus) {
+            ZoomBySteps(-1);
+        } else if (key == Qt::Key_0) {
+            if (chart_->ZoomPercent != kHomeZoom) {
+                ZoomKeepingPoint(kHomeZoom, viewport()->rect().center());
+            }
+        } else {
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        return;
+    }
+    TOrgBase* next = nullptr;
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (!selected_) {
+            next = FirstRoot(*chart_);
+        } else if (key == Qt::Key_Up) {
+            next = BoxAbove(*selected_);
+        } else if (key == Qt::Key_Down) {
+            next = BoxBelow(*selected_);
+        } else {
+            next = BoxBeside(*chart_, *selected_, key == Qt::Key_Left ? -1 : +1);
+        }
+        break;
+    case Qt::Key_Home:
+        next = FirstRoot(*chart_);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (selected_ && selected_->OnDblClick) {
+            const auto handler = selected_->OnDblClick;
+            handler(selected_);
+        }
+        event->accept();
+        return;
+    case Qt::Key_PageUp:
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+        event->accept();
+        return;
+    case Qt::Key_PageDown:
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        event->accept();
+        return;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (next) {
+        SelectBox(next, true);
+    }
+}
+
+void TOrgControl::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    RepaintSelection();
+    if (selected_) {
+        accessibility_->NotifyFocus(selected_);
+    }
+}
+
+void TOrgControl::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    RepaintSelection();
 }
 
 bool TOrgControl::ShowPreview() {

@@ -4,12 +4,20 @@
 #include <velorin/print/preview_printer.h>
 
 #include <QAbstractScrollArea>
+#include <QString>
 
 #include <memory>
+#include <optional>
+#include <vector>
+
+class QTimer;
 
 namespace velorin {
 
+class BoxFinder;
+class ChartAccessibility;
 class TDataControl;
+class TOrgBase;
 class TPagePanel;
 
 // The chart component for a window: a scroll area whose ranges cover exactly
@@ -21,6 +29,13 @@ class TPagePanel;
 //
 // Coordinates: control coordinates are the scrolled content's (origin at
 // scroll position (0, 0)); panel coordinates are control coordinates + 3000.
+//
+// The control keeps one selected box, outlined on screen only (pages, PDF
+// and print never show it). It follows the box by code across rebuilds and
+// drops it when a rebuild no longer shows the box. The keyboard moves the
+// selection along the chart (arrows, Home), opens it (Enter, as a double
+// click), zooms (Ctrl and plus, minus, 0; Ctrl and the wheel) and pages
+// (Page Up, Page Down).
 class TOrgControl : public QAbstractScrollArea, public ChartView {
     Q_OBJECT
 public:
@@ -78,6 +93,38 @@ public:
     int HorzRange() const { return chart_->PageArea().hRange; }
     int VertRange() const { return chart_->PageArea().vRange; }
 
+    // The selected box; null when none.
+    TOrgBase* SelectedBox() const { return selected_; }
+    // Selects `box` (null clears the selection); with `reveal`, scrolls it
+    // into view as ScrollBoxIntoView does. Raises SelectionChanged when the
+    // selection changes.
+    void SelectBox(TOrgBase* box, bool reveal = false);
+    // Scrolls so that the box is in view: not at all when it is in view
+    // already, centred on it when it was off screen.
+    void ScrollBoxIntoView(const TOrgBase* box);
+    // The top of the chart with its first root in view, as after a load.
+    void ShowChartTop();
+
+    // The zoom percentages Ctrl+plus, Ctrl+minus and Ctrl+wheel step
+    // through, ascending (by default those of the demo's zoom chooser), and
+    // the one Ctrl+0 returns to.
+    void SetZoomSteps(std::vector<int> steps) { zoomSteps_ = std::move(steps); }
+    const std::vector<int>& ZoomSteps() const { return zoomSteps_; }
+    static constexpr int kHomeZoom = 100;
+    // SetZoom and ArrangePages to the step `steps` away from the current
+    // zoom (clamped to the steps), keeping the chart point under `anchor`
+    // (viewport pixels) where it is; the viewport's centre when none.
+    void ZoomBySteps(int steps, std::optional<QPoint> anchor = std::nullopt);
+    // SetZoom and ArrangePages to `percent`, keeping the chart point under
+    // `anchor` (viewport pixels) in place.
+    void ZoomKeepingPoint(int percent, QPoint anchor);
+
+    // The search over the current chart's boxes, made on first use and
+    // dropped with the boxes at the next rebuild.
+    const BoxFinder& Finder();
+    // What assistive tools see of the chart.
+    ChartAccessibility& Accessibility() { return *accessibility_; }
+
     // Drag-scrolling on the empty page panel (panel coordinates).
     void PagePanelMouseDown(QPoint panelPos);
     void PagePanelMouseMove(QPoint panelPos);
@@ -90,14 +137,32 @@ public:
     void BusyChanged() override;
     void RepaintPagePanel() override;
     void BackgroundChanged() override;
+    void ChartClearing() override;
+    void ChartBuilt() override;
+
+Q_SIGNALS:
+    // The selection changed (null: none), by the user or by a rebuild.
+    void SelectionChanged(velorin::TOrgBase* box);
+    // The control zoomed by itself (keyboard, wheel) to `percent`.
+    void ZoomChanged(int percent);
+    // A build replaced every box; whatever referred to the old ones must let go.
+    void ChartRebuilt();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void UpdateScrollBars();
     void PlacePanels();
+    void RepaintSelection();
+    void ApplyPendingWheelZoom();
+    // The page panel point shown at a viewport point, and back.
+    QPoint PanelPointAt(QPoint viewportPoint) const;
 
     std::unique_ptr<TPreviewPrinter> printer_;
     std::unique_ptr<TOrgChart> chart_;
@@ -108,6 +173,18 @@ private:
     int dragStartY_ = 0;
     bool dragging_ = false;
     bool pageAreaLaidOut_ = false;
+
+    TOrgBase* selected_ = nullptr;
+    QString selectedCode_; // kept across a rebuild
+    std::unique_ptr<BoxFinder> finder_;
+    std::unique_ptr<ChartAccessibility> accessibility_;
+    std::vector<int> zoomSteps_{20, 30, 40, 50, 60, 70, 80, 90, 100, 150, 200};
+    // Ctrl+wheel: deltas summed until they make whole steps of 120, and
+    // the steps not yet applied, with the pointer they were made at.
+    int wheelDelta_ = 0;
+    int pendingWheelSteps_ = 0;
+    QPoint wheelAnchor_;
+    QTimer* wheelZoomTimer_ = nullptr;
 };
 
 // The messages shown when printing or the preview is asked for without a printer.

@@ -1,5 +1,6 @@
 #include <velorin/widgets/page_panel.h>
 
+#include <velorin/chart/org_base.h>
 #include <velorin/platform/element.h>
 #include <velorin/widgets/org_control.h>
 
@@ -7,7 +8,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace velorin {
 
@@ -16,6 +19,10 @@ namespace {
 constexpr TColor kOutlineColor = PackRgb(167, 167, 167);
 constexpr TColor kTagBackground = PackRgb(189, 189, 189);
 constexpr TColor kTagShadow = PackRgb(138, 138, 138);
+// The selection's outline: a band around the box, clear of its frame.
+const QColor kSelectionColor(255, 140, 0);
+constexpr int kSelectionGap = 1;
+constexpr int kSelectionWidth = 3;
 
 ElementMouse ToElementMouse(const QMouseEvent* e, const Element* target) {
     ElementMouse m;
@@ -91,6 +98,22 @@ void TPagePanel::paintEvent(QPaintEvent* event) {
         PaintOutline(canvas, grid);
     }
     chart_->PaintElements(painter, event->rect());
+    const TOrgBase* selected = control_->SelectedBox();
+    if (selected && !chart_->PaintingHeld()) {
+        PaintSelection(painter, selected->BoundsRect());
+    }
+}
+
+void TPagePanel::PaintSelection(QPainter& painter, const QRect& box) {
+    const QRect inner = box.adjusted(-kSelectionGap, -kSelectionGap, kSelectionGap, kSelectionGap);
+    const QRect outer =
+        inner.adjusted(-kSelectionWidth, -kSelectionWidth, kSelectionWidth, kSelectionWidth);
+    QPainterPath band;
+    band.setFillRule(Qt::OddEvenFill);
+    band.addRect(outer);
+    band.addRect(inner);
+    painter.setClipping(false);
+    painter.fillPath(band, kSelectionColor);
 }
 
 Element* TPagePanel::Target(QPoint pos) const {
@@ -101,6 +124,9 @@ void TPagePanel::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (Element* e = Target(pos)) {
         chart_->SetCaptured(e);
+        if (auto* box = dynamic_cast<TOrgBase*>(e)) {
+            control_->SelectBox(box);
+        }
         e->MousePress(ToElementMouse(event, e));
         return;
     }
@@ -152,6 +178,14 @@ void TPagePanel::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     control_->PagePanelMouseDown(pos);
+}
+
+void TPagePanel::wheelEvent(QWheelEvent* event) {
+    // The chart control decides what the wheel does over the chart (Ctrl:
+    // zoom, else scroll), also for a wheel event that is not passed on to
+    // parents (one sent by a program rather than the window system).
+    QCoreApplication::sendEvent(control_->viewport(), event);
+    event->accept();
 }
 
 bool TPagePanel::event(QEvent* event) {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace velorin {
 
 class Element;
@@ -25,6 +27,8 @@ public:
     // The page grid as painted (also used by tests on a plain canvas).
     static void PaintOutline(Canvas& canvas, const PageOutlineGrid& grid);
     static void DrawPageTag(Canvas& canvas, int x, int y, const QString& text);
+    // The selection's outline around a box (panel pixels); screen only.
+    static void PaintSelection(QPainter& painter, const QRect& box);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,6 +36,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

@@ -1,0 +1,82 @@
+#include <velorin/chart/box_search.h>
+
+#include <velorin/chart/box_navigation.h>
+#include <velorin/chart/org_base.h>
+#include <velorin/chart/org_chart.h>
+
+#include <algorithm>
+
+namespace velorin {
+
+namespace {
+
+// Between the folded code and lines: folding turns it into a blank in a
+// query, so no match runs from one line into the next.
+constexpr char16_t kSeparator = u'\n';
+
+} // namespace
+
+QString FoldForSearch(const QString& text) {
+    // Plain ASCII composes to itself and folds as it lowers; most codes and
+    // Latin names take this way, which keeps making the search index quick.
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        QString lowered = text.toLower();
+        for (QChar& c : lowered) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+                c = QLatin1Char(' ');
+            }
+        }
+        return lowered;
+    }
+    QString folded = text.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    for (QChar& c : folded) {
+        if (c.category() == QChar::Other_Control) {
+            c = QLatin1Char(' ');
+        }
+    }
+    // Folding can leave a letter before a combining mark it would compose with.
+    return folded.normalized(QString::NormalizationForm_C);
+}
+
+BoxFinder::BoxFinder(const TOrgChart& chart) {
+    std::vector<TOrgBase*> boxes = ChartBoxes(chart);
+    std::erase_if(boxes, [](const TOrgBase* box) { return !box->Visible(); });
+    std::sort(boxes.begin(), boxes.end(), [](const TOrgBase* a, const TOrgBase* b) {
+        if (a->BaseTop != b->BaseTop) {
+            return a->BaseTop < b->BaseTop;
+        }
+        if (a->BaseLeft != b->BaseLeft) {
+            return a->BaseLeft < b->BaseLeft;
+        }
+        return a->DataInfo().CodeRef() < b->DataInfo().CodeRef();
+    });
+    entries_.reserve(boxes.size());
+    for (TOrgBase* box : boxes) {
+        QString text = FoldForSearch(box->DataInfo().CodeRef());
+        text += kSeparator;
+        const TOrgItemList& lines = box->DataInfo().ContentInfo().Items;
+        for (int i = 0; i < lines.LineCount(); ++i) {
+            text += FoldForSearch(lines.LineText(i));
+            text += kSeparator;
+        }
+        entries_.push_back({box, std::move(text)});
+    }
+}
+
+std::vector<TOrgBase*> BoxFinder::Find(const QString& query) const {
+    std::vector<TOrgBase*> found;
+    const QString folded = FoldForSearch(query).trimmed();
+    if (folded.isEmpty()) {
+        return found;
+    }
+    for (const Entry& entry : entries_) {
+        if (entry.folded.contains(folded)) {
+            found.push_back(entry.box);
+        }
+    }
+    return found;
+}
+
+} // namespace velorin

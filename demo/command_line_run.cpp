@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QPixmap>
 #include <QPrinter>
+#include <QSettings>
 #include <QTimer>
 
 #include <climits>
@@ -129,7 +130,21 @@ int RunImport(const CommandLine& options) {
 int CommandLineRun::Execute(bool keepWindow) {
     SourceSpec spec{options_.database, options_.csvUnits, options_.csvPersons,
                     options_.csvEncoding};
-    QByteArray database = spec.IsServer() ? QByteArray() : options_.database;
+    // A window started without a source shows the one it showed last; a
+    // source given to a window is the one to show next time.
+    bool remembered = false;
+    if (keepWindow) {
+        QSettings settings;
+        if (spec.IsEmpty()) {
+            if (const auto last = SourceSpec::Load(settings)) {
+                spec = *last;
+                remembered = true;
+            }
+        } else {
+            spec.Save(settings);
+        }
+    }
+    QByteArray database = spec.IsServer() || spec.IsCsv() ? QByteArray() : spec.database;
     if (spec.IsEmpty()) {
         try {
             database = QFile::encodeName(SampleDatabase::EnsureDefault());
@@ -198,10 +213,23 @@ int CommandLineRun::Execute(bool keepWindow) {
         source = MakeOrgSource(spec);
     } catch (const DataError& e) {
         ReportError(e.Message());
-        if (!outputs.empty() || options_.print) {
-            ReportError(QStringLiteral("nothing was written or printed"));
+        if (!remembered) {
+            if (!outputs.empty() || options_.print) {
+                ReportError(QStringLiteral("nothing was written or printed"));
+            }
+            return kExitFailure;
         }
-        return kExitFailure;
+    }
+    if (!source) {
+        // The source shown last cannot be read now: the sample instead.
+        try {
+            spec = SourceSpec::Database(QFile::encodeName(SampleDatabase::EnsureDefault()));
+            ReportError(QStringLiteral("showing the sample organisation instead"));
+            source = MakeOrgSource(spec);
+        } catch (const DataError& e) {
+            ReportError(e.Message());
+            return kExitFailure;
+        }
     }
 
     // The chart lives in the window when there is one, else on its own.

@@ -49,6 +49,13 @@ CsvDatabase::CsvDatabase(const CsvFiles& files) {
 
 QStringList ImportCsv(const CsvFiles& files, const QByteArray& target, bool force) {
     const QString shown = DisplayName(target);
+    // The database is written through a text name; one that does not
+    // survive the round trip would make SQLite create another file.
+    if (QFile::encodeName(QFile::decodeName(target)) != target) {
+        throw DataError(QStringLiteral("cannot write \"%1\": the name is not valid UTF-8 text; "
+                                       "choose another name")
+                            .arg(shown));
+    }
     struct stat info {};
     if (::stat(target.constData(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {

@@ -7,6 +7,9 @@
 # the search field's answer to each keystroke (and the index it makes first);
 # then the loading, build and zoom of a chain 100,000 units deep (each unit
 # the only child of the one before), or of the depths given with --chain.
+# Then, for 10,000 and 100,000 units (or the sizes given), the load of the
+# same organisation from its SQLite file, from CSV files and from a
+# PostgreSQL server the script starts for the run (as root), side by side.
 #
 # Usage: bench/scale.sh [--runs K] [UNITS ...] [--chain DEPTH ...]
 #
@@ -17,5 +20,21 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bench/release-build.sh
 . "$repo/bench/release-build.sh"
-release_build bench_scale
-exec "$build/bench/bench_scale" "$@"
+# shellcheck source=bench/pg-server.sh
+. "$repo/bench/pg-server.sh"
+release_build bench_scale bench_sources
+"$build/bench/bench_scale" "$@"
+
+# The sources side by side: the sizes given (not the chain depths), else
+# 10,000 and 100,000.
+source_args=()
+while [ $# -gt 0 ]; do
+    case $1 in
+    --chain) shift 2 ;;
+    --runs) source_args+=("$1" "$2"); shift 2 ;;
+    *) source_args+=("$1"); shift ;;
+    esac
+done
+trap stop_pg_server EXIT
+start_pg_server || true
+"$build/bench/bench_sources" "${source_args[@]}"

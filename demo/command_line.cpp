@@ -1,5 +1,7 @@
 #include "demo/command_line.h"
 
+#include "demo/server_copy.h"
+
 #include <algorithm>
 
 namespace velorin {
@@ -16,6 +18,21 @@ const char* const kUsage =
     "  --database FILE       SQLite file with the tables ORGANIZATION_BASE and\n"
     "                        SaWonList, opened read-only (default: the sample\n"
     "                        organisation, built next to the program when missing)\n"
+    "  --database postgresql://USER@HOST:PORT/DBNAME[?schema=NAME&sslmode=MODE]\n"
+    "                        read the two tables from a PostgreSQL server in one\n"
+    "                        read-only transaction; the password comes from\n"
+    "                        PGPASSWORD or ~/.pgpass, never from the URL\n"
+    "  --csv UNITS.csv       read the organisation from a CSV file instead (header row\n"
+    "                        naming the columns CODE or ID, NAME, PERSON_ID, TYPE,\n"
+    "                        HIGH_CODE or PARENT or PARENT_CODE, and optionally LEVEL)\n"
+    "  --persons PERSONS.csv the persons for --csv or --import-csv (PERSON_ID or ID,\n"
+    "                        DUTY_NAME, NAME)\n"
+    "  --encoding NAME       the CSV files' encoding: utf-8, utf-16 or cp949 (euc-kr\n"
+    "                        files read as cp949); default: a byte-order mark, else\n"
+    "                        UTF-8 when the bytes are UTF-8, else CP949 (reported)\n"
+    "  --import-csv UNITS.csv --to FILE.db [--force]\n"
+    "                        write the CSV files (with --persons) into a new SQLite\n"
+    "                        file for --database and exit; --force replaces FILE.db\n"
     "  --levels N            show levels 1 to N only (N from 1 to 6), as the\n"
     "                        \"N levels\" item of the Level chooser does\n"
     "  --zoom PERCENT        zoom as the zoom chooser does: 20, 30, 40, 50, 60, 70,\n"
@@ -59,6 +76,12 @@ struct OptionSpec {
 
 const OptionSpec kOptions[] = {
     {"database", Takes::Value},
+    {"csv", Takes::Value},
+    {"persons", Takes::Value},
+    {"encoding", Takes::Value},
+    {"import-csv", Takes::Value},
+    {"to", Takes::Value},
+    {"force", Takes::Nothing},
     {"levels", Takes::Value},
     {"zoom", Takes::Value},
     {"export-layout", Takes::Value},
@@ -172,6 +195,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<QByteArray>& arguments) {
                                    .arg(text));
             }
             options.zoomPercent = percent;
+        } else if (name == "encoding") {
+            const auto encoding = TextEncodingFromName(text);
+            if (!encoding) {
+                return Mistake(QStringLiteral("--encoding takes utf-8, utf-16 or cp949, not \"%1\"")
+                                   .arg(text));
+            }
+            options.csvEncoding = *encoding;
+        } else if (name == "force") {
+            options.force = true;
         } else if (name == "print") {
             options.print = true;
         } else if (name == "no-window") {
@@ -191,6 +223,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<QByteArray>& arguments) {
             }
             if (name == "database") {
                 options.database = value;
+            } else if (name == "csv") {
+                options.csvUnits = value;
+            } else if (name == "persons") {
+                options.csvPersons = value;
+            } else if (name == "import-csv") {
+                options.importUnits = value;
+            } else if (name == "to") {
+                options.importTo = value;
             } else if (name == "export-layout") {
                 options.layoutFile = value;
             } else if (name == "export-pdf") {
@@ -202,10 +242,47 @@ ParsedCommandLine ParseCommandLine(const std::vector<QByteArray>& arguments) {
             }
         }
     }
-    const bool printerGiven =
-        std::any_of(given.begin(), given.end(), [](const auto& g) { return g.first == "printer"; });
-    if (printerGiven && !options.print) {
+    const auto isGiven = [&](const char* option) {
+        return std::any_of(given.begin(), given.end(),
+                           [&](const auto& g) { return g.first == option; });
+    };
+    if (isGiven("printer") && !options.print) {
         return Mistake(QStringLiteral("--printer is used with --print"));
+    }
+    if (IsServerUrl(options.database)) {
+        QString error;
+        if (!ParseServerUrl(QString::fromUtf8(options.database), &error)) {
+            return Mistake(QStringLiteral("--database: ") + error);
+        }
+    }
+    if (!options.csvUnits.isEmpty() && !options.database.isEmpty()) {
+        return Mistake(QStringLiteral("--csv and --database both name the data; give one of them"));
+    }
+    const bool csvGiven = !options.csvUnits.isEmpty() || options.IsImport();
+    for (const char* option : {"persons", "encoding"}) {
+        if (isGiven(option) && !csvGiven) {
+            return Mistake(QStringLiteral("--%1 is used with --csv or --import-csv")
+                               .arg(QLatin1String(option)));
+        }
+    }
+    for (const char* option : {"to", "force"}) {
+        if (isGiven(option) && !options.IsImport()) {
+            return Mistake(
+                QStringLiteral("--%1 is used with --import-csv").arg(QLatin1String(option)));
+        }
+    }
+    if (options.IsImport()) {
+        if (options.importTo.isEmpty()) {
+            return Mistake(QStringLiteral("--import-csv needs --to FILE.db, the file to write"));
+        }
+        for (const char* option : {"database", "csv", "levels", "zoom", "export-layout",
+                                   "export-pdf", "screenshot", "preview-screenshot", "print"}) {
+            if (isGiven(option)) {
+                return Mistake(QStringLiteral("--import-csv only writes a database; it does not "
+                                              "go with --%1")
+                                   .arg(QLatin1String(option)));
+            }
+        }
     }
     ParsedCommandLine parsed;
     parsed.options = std::move(options);

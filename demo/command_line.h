@@ -1,5 +1,7 @@
 #pragma once
 
+#include "demo/text_decoding.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,7 +14,13 @@ namespace velorin {
 // are kept as the bytes the shell passed: a name that is not valid UTF-8
 // still names the same file when it is opened.
 struct CommandLine {
-    QByteArray database; // empty: the sample organisation
+    QByteArray database;   // empty: the sample organisation (or the CSV files)
+    QByteArray csvUnits;   // the units CSV file, instead of a database
+    QByteArray csvPersons; // its persons CSV file (with --csv or --import-csv)
+    TextEncoding csvEncoding = TextEncoding::Detect;
+    QByteArray importUnits; // --import-csv: write these CSV files to importTo
+    QByteArray importTo;
+    bool force = false; // the import may replace an existing file
     std::optional<int> levels;
     std::optional<int> zoomPercent;
     QByteArray layoutFile;
@@ -24,6 +32,8 @@ struct CommandLine {
     bool noWindow = false;
     // --find: the text to look for; the run prints the matches and needs no window.
     std::optional<QString> find;
+
+    bool IsImport() const { return !importUnits.isEmpty(); }
 
     // A picture of the window (or of its preview) needs the window itself.
     bool NeedsWindow() const { return !screenshotFile.isEmpty() || !previewFile.isEmpty(); }

@@ -1,11 +1,13 @@
 #include "demo/command_line_run.h"
 
 #include "demo/chart_pipeline.h"
+#include "demo/csv_database.h"
 #include "demo/data_error.h"
 #include "demo/find_report.h"
 #include "demo/org_source.h"
 #include "demo/output_file.h"
 #include "demo/sample_database.h"
+#include "demo/source_spec.h"
 #include "demo/velorin_demo_fm.h"
 #include <velorin/chart/org_chart.h>
 #include <velorin/print/preview_printer.h>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPrinter>
+#include <QSettings>
 #include <QTimer>
 
 #include <climits>
@@ -104,11 +107,51 @@ void ReportError(const QString& text) {
 
 CommandLineRun::CommandLineRun(CommandLine options) : options_(std::move(options)) {}
 
+int RunImport(const CommandLine& options) {
+    for (const QByteArray& input : {options.importUnits, options.csvPersons}) {
+        if (!input.isEmpty() && SameFile(options.importTo, input)) {
+            ReportError(QStringLiteral("--to \"%1\" is one of the CSV files; it would be replaced")
+                            .arg(DisplayName(options.importTo)));
+            return kExitUsage;
+        }
+    }
+    try {
+        const QStringList warnings =
+            ImportCsv(CsvFiles{options.importUnits, options.csvPersons, options.csvEncoding},
+                      options.importTo, options.force);
+        for (const QString& warning : warnings) {
+            ReportError(QStringLiteral("warning: ") + warning);
+        }
+    } catch (const DataError& e) {
+        ReportError(e.Message());
+        ReportError(QStringLiteral("nothing was written"));
+        return kExitFailure;
+    }
+    return 0;
+}
+
 int CommandLineRun::Execute(bool keepWindow) {
-    QByteArray database = options_.database;
-    if (database.isEmpty()) {
+    SourceSpec spec{options_.database, options_.csvUnits, options_.csvPersons,
+                    options_.csvEncoding};
+    // A window started without a source shows the one it showed last; a
+    // source given to a window is the one to show next time.
+    bool remembered = false;
+    if (keepWindow) {
+        QSettings settings;
+        if (spec.IsEmpty()) {
+            if (const auto last = SourceSpec::Load(settings)) {
+                spec = *last;
+                remembered = true;
+            }
+        } else {
+            spec.Save(settings);
+        }
+    }
+    QByteArray database = spec.IsServer() || spec.IsCsv() ? QByteArray() : spec.database;
+    if (spec.IsEmpty()) {
         try {
             database = QFile::encodeName(SampleDatabase::EnsureDefault());
+            spec.database = database;
         } catch (const DataError& e) {
             ReportError(e.Message());
             return kExitFailure;
@@ -129,10 +172,18 @@ int CommandLineRun::Execute(bool keepWindow) {
     want(OutputKind::Preview, "--preview-screenshot", options_.previewFile, "the preview picture");
     for (size_t i = 0; i < outputs.size(); ++i) {
         const Output& out = outputs[i];
-        if (SameFile(out.fileName, database)) {
+        if (!database.isEmpty() && SameFile(out.fileName, database)) {
             ReportError(QStringLiteral("%1 \"%2\" is the database itself; it would be replaced")
                             .arg(QLatin1String(out.option), DisplayName(out.fileName)));
             return kExitUsage;
+        }
+        for (const QByteArray& input : {options_.csvUnits, options_.csvPersons}) {
+            if (!input.isEmpty() && SameFile(out.fileName, input)) {
+                ReportError(QStringLiteral("%1 \"%2\" is one of the CSV files; it would be "
+                                           "replaced")
+                                .arg(QLatin1String(out.option), DisplayName(out.fileName)));
+                return kExitUsage;
+            }
         }
         for (size_t j = 0; j < i; ++j) {
             if (SameFile(out.fileName, outputs[j].fileName)) {
@@ -158,17 +209,41 @@ int CommandLineRun::Execute(bool keepWindow) {
         return kExitFailure;
     }
 
+    // CSV files and a server's tables are read whole here, before anything
+    // is written.
+    std::unique_ptr<OrgSource> source;
+    try {
+        source = MakeOrgSource(spec);
+    } catch (const DataError& e) {
+        ReportError(e.Message());
+        if (!remembered) {
+            if (!outputs.empty() || options_.print) {
+                ReportError(QStringLiteral("nothing was written or printed"));
+            }
+            return kExitFailure;
+        }
+    }
+    if (!source) {
+        // The source shown last cannot be read now: the sample instead.
+        try {
+            spec = SourceSpec::Database(QFile::encodeName(SampleDatabase::EnsureDefault()));
+            ReportError(QStringLiteral("showing the sample organisation instead"));
+            source = MakeOrgSource(spec);
+        } catch (const DataError& e) {
+            ReportError(e.Message());
+            return kExitFailure;
+        }
+    }
+
     // The chart lives in the window when there is one, else on its own.
     std::unique_ptr<TVelorinDemoFm> window;
-    std::unique_ptr<OrgSource> source;
     std::unique_ptr<TOrgChart> chart;
     std::unique_ptr<TPreviewPrinter> printerModel;
     std::unique_ptr<ChartPipeline> ownPipeline;
     const bool withWindow = options_.NeedsWindow() || keepWindow;
     if (withWindow) {
-        window = std::make_unique<TVelorinDemoFm>(database, options_.noWindow);
+        window = std::make_unique<TVelorinDemoFm>(std::move(source), spec, options_.noWindow);
     } else {
-        source = std::make_unique<OrgSource>(database);
         chart = std::make_unique<TOrgChart>();
         printerModel = std::make_unique<TPreviewPrinter>();
         ApplyDemoPageSettings(chart->PageControl());

@@ -30,6 +30,10 @@ private:
     CommandLine options_;
 };
 
+// Runs --import-csv: writes the CSV files into a new SQLite file. Needs an
+// application object but no window. Returns the exit status.
+int RunImport(const CommandLine& options);
+
 // Reports a problem on standard error, prefixed with the program's name.
 void ReportError(const QString& text);
 

@@ -5,6 +5,7 @@
 #include "demo/row_checks.h"
 #include <velorin/chart/data_control.h>
 #include <velorin/chart/org_data_info.h>
+#include <velorin/chart/unit_description.h>
 
 #include <QStringList>
 
@@ -13,8 +14,6 @@ namespace velorin {
 using namespace orgtables;
 
 namespace {
-
-constexpr std::uint8_t kCentred = 2;
 
 QStringList NullFields(const DbTable& table, std::initializer_list<QLatin1String> fields) {
     QStringList nulls;
@@ -33,45 +32,12 @@ FeedReader::FeedReader(DbTable& orgTable, DbTable& personTable)
 
 void FeedReader::Describe(TOrgBaseDataInfo& description, const QString& code, const QString& name,
                           const QString& type, const PersonLines* person) {
-    description.SetCode(code);
-    TOrgContentInfo& content = description.ContentInfo();
-    // Lines start from the content font, so the size is set before any line.
-    content.Font.SetSize(9);
-    content.Items.ClearLines();
-
-    TItemStyle* line = content.Items.AddLine(name);
-    line->Font.SetBold(true);
-    line->Font.SetSize(10);
-    line->Alignment = kCentred;
-
-    content.Items.AddLine(QStringLiteral(" "));
-
     if (person) {
-        line = content.Items.AddLine(person->Duty);
-        line->Font.SetBold(true);
-        line->Font.SetUnderline(true);
-        line->Font.SetSize(9);
-        line->Alignment = kCentred;
-
-        content.Items.AddLine(QStringLiteral(" "));
-
-        line = content.Items.AddLine(person->Name);
-        line->Font.SetBold(false);
-        line->Font.SetUnderline(false);
-        line->Font.SetSize(9);
-        line->Alignment = kCentred;
+        const UnitPerson shown{person->Duty, person->Name};
+        DescribeUnit(description, code, name, type, &shown);
     } else {
-        for (int i = 0; i < 3; ++i) {
-            content.Items.AddLine(QStringLiteral("NA"));
-        }
+        DescribeUnit(description, code, name, type, nullptr);
     }
-
-    content.MinWidthChars = 12;
-    content.MaxWidthChars = 20;
-    content.MinLines = 6;
-    content.MaxLines = 6;
-    // Exact comparison: " 01", "01 " or "1" are ordinary units.
-    description.SetSideBox(type == kStaffType);
 }
 
 void FeedReader::ReadRows(TDataControl& feed, TOrgBaseDataInfo& scratch, RowChecks* checks) {

@@ -3,6 +3,7 @@
 #include <velorin/widgets/message_seam.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cstdio>
@@ -41,6 +42,11 @@ int main(int argc, char** argv) {
         return UsageError(parsed.error);
     }
     CommandLine options = *parsed.options;
+    if (options.IsImport()) {
+        // Writes a file and exits: no window, no display.
+        QCoreApplication app(argc, argv);
+        return RunImport(options);
+    }
 
     if (options.find) {
         // An answer on standard output: nobody waits for a window.

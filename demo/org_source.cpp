@@ -4,6 +4,7 @@
 #include "demo/demo_database.h"
 #include "demo/feed_reader.h"
 #include "demo/org_tables.h"
+#include "demo/private_copy.h"
 #include "demo/row_checks.h"
 #include <velorin/chart/data_control.h>
 #include <velorin/chart/org_chart.h>
@@ -53,7 +54,17 @@ OrgSource::OrgSource(const QByteArray& fileName)
     orgTable_->CompareAsNumbers(kLevel);
 }
 
+OrgSource::OrgSource(std::unique_ptr<PrivateCopy> copy) : OrgSource(copy->FileName()) {
+    describedName_ = copy->Name();
+    describedWarnings_ = copy->Warnings();
+    copy_ = std::move(copy);
+}
+
 OrgSource::~OrgSource() = default;
+
+QString OrgSource::DisplayName() const {
+    return describedName_.isEmpty() ? database_->QuotedPath() : describedName_;
+}
 
 void OrgSource::Open() {
     personTable_->Open();
@@ -98,9 +109,12 @@ void OrgSource::Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome) {
     if (personSuspended) {
         failure.Run([&] { personTable_->EnableControls(); });
     }
-    outcome.warnings = checks.Finish(
-        levelLimit == -1 ? QString() : QStringLiteral("in levels 1 to %1").arg(levelLimit),
-        !failure.Failed(), QString(kRootCode));
+    outcome.warnings =
+        describedWarnings_
+            ? *describedWarnings_
+            : checks.Finish(levelLimit == -1 ? QString()
+                                             : QStringLiteral("in levels 1 to %1").arg(levelLimit),
+                            !failure.Failed(), QString(kRootCode));
     failure.Rethrow();
 }
 

@@ -5,11 +5,13 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace velorin {
 
 class DbTable;
 class DemoDatabase;
+class PrivateCopy;
 class TOrgChart;
 
 // What one load of the chart read.
@@ -26,6 +28,9 @@ class OrgSource {
 public:
     // `fileName`: the SQLite file as the bytes of its name (see DemoDatabase).
     explicit OrgSource(const QByteArray& fileName);
+    // The tables of a private copy of other data, which the source owns; it
+    // is named as the copy names its data, and its warnings are reported.
+    explicit OrgSource(std::unique_ptr<PrivateCopy> copy);
     ~OrgSource();
     OrgSource(const OrgSource&) = delete;
     OrgSource& operator=(const OrgSource&) = delete;
@@ -33,6 +38,9 @@ public:
     DemoDatabase& Database() { return *database_; }
     DbTable& OrgTable() { return *orgTable_; }
     DbTable& PersonTable() { return *personTable_; }
+
+    // The source for messages: the given name, or the database file quoted.
+    QString DisplayName() const;
 
     // Opens the person table, then the organisation table. Throws DataError.
     void Open();
@@ -46,9 +54,12 @@ public:
     void Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome);
 
 private:
+    std::unique_ptr<PrivateCopy> copy_; // outlives the database that reads it
     std::unique_ptr<DemoDatabase> database_;
     std::unique_ptr<DbTable> personTable_;
     std::unique_ptr<DbTable> orgTable_;
+    QString describedName_;
+    std::optional<QStringList> describedWarnings_;
 };
 
 } // namespace velorin

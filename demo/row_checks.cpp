@@ -30,17 +30,34 @@ QString RowList(const std::vector<int>& rows) {
 
 } // namespace
 
-RowChecks::RowChecks(QString table) : table_(std::move(table)) {}
+RowChecks::RowChecks(QString table, Locator locator)
+    : table_(std::move(table)), locator_(std::move(locator)) {}
+
+QString RowChecks::Place(int row, const QString& field) const {
+    return locator_ ? locator_(row, field) : QStringLiteral("row %1").arg(row);
+}
+
+QString RowChecks::Places(const std::vector<int>& rows, const QString& field) const {
+    if (!locator_) {
+        return QStringLiteral("rows ") + RowList(rows);
+    }
+    QStringList places;
+    for (const int r : rows) {
+        places << locator_(r, field);
+    }
+    return places.join(QStringLiteral("; "));
+}
 
 void RowChecks::AddRow(int row, const QString& code, const QString& highCode, double level,
                        bool staff, const QStringList& nullFields) {
     rows_.push_back(Row{row, code, highCode, level, staff,
                         nullFields.contains(QLatin1String("LEVEL"), Qt::CaseInsensitive)});
-    const QString where =
-        QStringLiteral("%1 row %2 (CODE %3)").arg(table_).arg(row).arg(Quote(code));
+    const auto where = [&](const QString& field) {
+        return QStringLiteral("%1 %2 (CODE %3)").arg(table_, Place(row, field), Quote(code));
+    };
     for (const QString& field : nullFields) {
         rowWarnings_ << QStringLiteral("%1: field \"%2\" is NULL, read as %3.")
-                            .arg(where, field,
+                            .arg(where(field), field,
                                  field.compare(QLatin1String("LEVEL"), Qt::CaseInsensitive) == 0
                                      ? QStringLiteral("0")
                                      : QStringLiteral("empty text"));
@@ -48,7 +65,7 @@ void RowChecks::AddRow(int row, const QString& code, const QString& highCode, do
     if (HasBlank(code)) {
         rowWarnings_ << QStringLiteral("%1: the code contains blanks; a parent link names it "
                                        "exactly or not at all.")
-                            .arg(where);
+                            .arg(where(QStringLiteral("CODE")));
     }
     // Bytes that are not UTF-8 read as the replacement character, so two
     // codes that differ only in such bytes read alike.
@@ -58,7 +75,7 @@ void RowChecks::AddRow(int row, const QString& code, const QString& highCode, do
             rowWarnings_ << QStringLiteral("%1: field \"%2\" is not valid UTF-8 text; it reads as "
                                            "%3, like any other value that differs only in the "
                                            "bytes that are not text.")
-                                .arg(where, field, Quote(value));
+                                .arg(where(field), field, Quote(value));
         }
     }
 }
@@ -70,11 +87,10 @@ void RowChecks::AddPersonNull(int row, const QString& code, const QString& perso
     }
     personsReported_.insert(personId);
     for (const QString& field : nullFields) {
-        rowWarnings_ << QStringLiteral("%1 row %2 (CODE %3): person %4 in %5 has NULL in field "
+        rowWarnings_ << QStringLiteral("%1 %2 (CODE %3): person %4 in %5 has NULL in field "
                                        "\"%6\", read as empty text.")
-                            .arg(table_)
-                            .arg(row)
-                            .arg(Quote(code), Quote(personId), personTable, field);
+                            .arg(table_, Place(row, QStringLiteral("PERSON_ID")), Quote(code),
+                                 Quote(personId), personTable, field);
     }
 }
 
@@ -95,8 +111,8 @@ QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd,
     for (const QString& code : codeOrder) {
         const auto& rowsOfCode = byCode[code];
         if (rowsOfCode.size() > 1) {
-            warnings << QStringLiteral("%1: code %2 appears in rows %3.")
-                            .arg(table_, Quote(code), RowList(rowsOfCode));
+            warnings << QStringLiteral("%1: code %2 appears in %3.")
+                            .arg(table_, Quote(code), Places(rowsOfCode, QStringLiteral("CODE")));
         }
     }
 
@@ -116,8 +132,8 @@ QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd,
         if (variants.size() > 1) {
             QStringList described;
             for (const QString& code : variants) {
-                described
-                    << QStringLiteral("%1 (row %2)").arg(Quote(code)).arg(byCode[code].front());
+                described << QStringLiteral("%1 (%2)").arg(
+                    Quote(code), Place(byCode[code].front(), QStringLiteral("CODE")));
             }
             warnings << QStringLiteral("%1: codes %2 differ only in letter case; the chart's box "
                                        "lists take them for one.")
@@ -160,9 +176,18 @@ QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd,
                 quoted << Quote(c);
                 inCycle.insert(c);
             }
-            warnings << QStringLiteral("%1: the \"HIGH_CODE\" links run in a circle: %2; these "
+            QString places;
+            if (locator_) {
+                std::vector<int> cycleRows;
+                for (qsizetype k = 0; k + 1 < cycle.size(); ++k) {
+                    cycleRows.push_back(firstRow.value(cycle[k])->row);
+                }
+                places =
+                    QStringLiteral(" (%1)").arg(Places(cycleRows, QStringLiteral("HIGH_CODE")));
+            }
+            warnings << QStringLiteral("%1: the \"HIGH_CODE\" links run in a circle: %2%3; these "
                                        "units have no root above them.")
-                            .arg(table_, quoted.join(QStringLiteral(" -> ")));
+                            .arg(table_, quoted.join(QStringLiteral(" -> ")), places);
         }
         for (const QString& c : path) {
             state.insert(c, 2);
@@ -177,8 +202,10 @@ QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd,
             r.code == rootCode) {
             continue;
         }
-        const QString where =
-            QStringLiteral("%1 row %2 (CODE %3)").arg(table_).arg(r.row).arg(Quote(r.code));
+        const auto where = [&](const QString& field) {
+            return QStringLiteral("%1 %2 (CODE %3)")
+                .arg(table_, Place(r.row, field), Quote(r.code));
+        };
         const Row* parentRow = firstRow.value(parent);
         if (!parentRow) {
             if (!readToEnd) {
@@ -187,15 +214,15 @@ QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd,
             warnings << (r.staff && !parents.contains(r.code)
                              ? QStringLiteral("%1: the parent %2 is not in the table; the staff "
                                               "unit is not drawn.")
-                                   .arg(where, Quote(parent))
+                                   .arg(where(QStringLiteral("HIGH_CODE")), Quote(parent))
                              : QStringLiteral("%1: the parent %2 is not in the table; the unit "
                                               "is drawn without a connection.")
-                                   .arg(where, Quote(parent)));
+                                   .arg(where(QStringLiteral("HIGH_CODE")), Quote(parent)));
         } else if (!r.levelNull && !parentRow->levelNull && !(r.level > parentRow->level)) {
             warnings << QStringLiteral("%1: LEVEL %2 is not below the level of its parent %3 "
                                        "(LEVEL %4); the unit is not drawn under it.")
-                            .arg(where, QString::number(r.level), Quote(parent),
-                                 QString::number(parentRow->level));
+                            .arg(where(QStringLiteral("LEVEL")), QString::number(r.level),
+                                 Quote(parent), QString::number(parentRow->level));
         }
     }
 

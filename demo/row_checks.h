@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace velorin {
@@ -18,8 +19,13 @@ namespace velorin {
 // they are.
 class RowChecks {
 public:
-    // `table` names the organisation table in the warnings.
-    explicit RowChecks(QString table);
+    // Names where a field of a row lies, e.g. "line 7, column 3", for data
+    // whose rows have a place of their own (a text file's lines).
+    using Locator = std::function<QString(int row, const QString& field)>;
+
+    // `table` names the organisation table in the warnings. Without a
+    // locator a row is named by its number ("row 5").
+    explicit RowChecks(QString table, Locator locator = {});
 
     // One organisation row as read. `row` counts from 1 in reading order;
     // `nullFields` are the fields that held NULL; `staff`: a unit of the
@@ -50,7 +56,13 @@ private:
         bool levelNull = false; // already reported; its 0 says nothing
     };
 
+    // "row 5", or the locator's text for `field` of row 5.
+    QString Place(int row, const QString& field) const;
+    // "rows 3, 7", or the locator's places joined.
+    QString Places(const std::vector<int>& rows, const QString& field) const;
+
     QString table_;
+    Locator locator_;
     std::vector<Row> rows_;
     QStringList rowWarnings_;
     QSet<QString> personsReported_;

@@ -5,6 +5,7 @@
 #include "demo/db_table.h"
 #include "demo/demo_database.h"
 #include "demo/org_source.h"
+#include "demo/server_copy.h"
 #include "demo/shaded_strip.h"
 #include "demo/tool_icons.h"
 #include <velorin/chart/box_navigation.h>
@@ -16,13 +17,18 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
 #include <QSqlQueryModel>
@@ -95,8 +101,14 @@ TVelorinDemoFm::TVelorinDemoFm(const QString& databasePath, bool designing, QWid
     : TVelorinDemoFm(QFile::encodeName(databasePath), designing, parent) {}
 
 TVelorinDemoFm::TVelorinDemoFm(const QByteArray& databaseFileName, bool designing, QWidget* parent)
-    : QMainWindow(parent), databasePath_(QFile::decodeName(databaseFileName)),
-      source_(std::make_unique<OrgSource>(databaseFileName)) {
+    : TVelorinDemoFm(std::make_unique<OrgSource>(databaseFileName),
+                     SourceSpec::Database(databaseFileName), designing, parent) {}
+
+TVelorinDemoFm::TVelorinDemoFm(std::unique_ptr<OrgSource> source, SourceSpec spec, bool designing,
+                               QWidget* parent)
+    : QMainWindow(parent),
+      databasePath_(QFile::decodeName(spec.IsCsv() ? spec.csvUnits : spec.database)),
+      spec_(std::move(spec)), source_(std::move(source)) {
     setObjectName(QStringLiteral("VelorinDemoFm"));
     setWindowTitle(QStringLiteral("Velorin Demo"));
     setFont(ArialFont(false));
@@ -145,6 +157,37 @@ TVelorinDemoFm::TVelorinDemoFm(const QByteArray& databaseFileName, bool designin
 
     ApplyStoredPageSettings();
 
+    // The chart control stays for the window's life; the tables change with
+    // the source, so only their connections are made again.
+    connect(OrgControl1, &TOrgControl::SelectionChanged, this,
+            [this](TOrgBase* box) { ChartSelectionChanged(box); });
+    connect(OrgControl1, &TOrgControl::ChartRebuilt, this, [this] { UpdateMatches(); });
+    connect(OrgControl1, &TOrgControl::ZoomChanged, this, [this](int percent) {
+        const int index = ZomComboBox->findText(QStringLiteral("%1%").arg(percent));
+        if (index >= 0) {
+            ZomComboBox->setCurrentIndex(index);
+        }
+    });
+    ConnectTables();
+}
+
+TVelorinDemoFm::~TVelorinDemoFm() {
+    // The grids outlive the tables' models by a moment; detach them first.
+    DBGrid1->setModel(nullptr);
+    DBGrid2->setModel(nullptr);
+}
+
+void TVelorinDemoFm::ConnectTables() {
+    for (auto [grid, model] : {std::pair{DBGrid1, OrgTable().ViewModel()},
+                               std::pair{DBGrid2, PersonTable().ViewModel()}}) {
+        // A grid makes a new selection model for a new model; the old one
+        // is the grid's to drop.
+        QItemSelectionModel* old = grid->selectionModel();
+        grid->setModel(model);
+        if (old && old != grid->selectionModel()) {
+            old->deleteLater();
+        }
+    }
     OrgTable().OnDataChange = [this] { DataSource1DataChange(); };
     connect(&OrgTable(), &DbTable::ViewRowChanged, this,
             [this](int row) { SelectGridRow(DBGrid1, row); });
@@ -158,15 +201,6 @@ TVelorinDemoFm::TVelorinDemoFm(const QByteArray& databaseFileName, bool designin
                     }
                 }
             });
-    connect(OrgControl1, &TOrgControl::SelectionChanged, this,
-            [this](TOrgBase* box) { ChartSelectionChanged(box); });
-    connect(OrgControl1, &TOrgControl::ChartRebuilt, this, [this] { UpdateMatches(); });
-    connect(OrgControl1, &TOrgControl::ZoomChanged, this, [this](int percent) {
-        const int index = ZomComboBox->findText(QStringLiteral("%1%").arg(percent));
-        if (index >= 0) {
-            ZomComboBox->setCurrentIndex(index);
-        }
-    });
     connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (!syncingGrid_ && current.isValid()) {
@@ -175,10 +209,83 @@ TVelorinDemoFm::TVelorinDemoFm(const QByteArray& databaseFileName, bool designin
             });
 }
 
-TVelorinDemoFm::~TVelorinDemoFm() {
-    // The grids outlive the tables' models by a moment; detach them first.
+bool TVelorinDemoFm::OpenSource(const SourceSpec& spec, bool remember) {
+    std::unique_ptr<OrgSource> source;
+    const bool opened = Guarded([&] {
+        const WaitCursor wait;
+        source = MakeOrgSource(spec);
+        source->Open();
+    });
+    if (!opened) {
+        return false;
+    }
+    // The grids let go of the old tables before they go.
     DBGrid1->setModel(nullptr);
     DBGrid2->setModel(nullptr);
+    pipeline_ =
+        std::make_unique<ChartPipeline>(*source, OrgControl1->Chart(), OrgControl1->PrinterModel());
+    source_ = std::move(source);
+    spec_ = spec;
+    databasePath_ = QFile::decodeName(spec.IsCsv() ? spec.csvUnits : spec.database);
+    ConnectTables();
+    formShown_ = true;
+    if (remember) {
+        QSettings settings;
+        spec_.Save(settings);
+    }
+    const int index = ComboBox2->currentIndex();
+    return Guarded([&] {
+        LoadChart(index <= 0 ? -1 : index);
+        OrgTable().First();
+    });
+}
+
+bool TVelorinDemoFm::ReloadSource() {
+    return OpenSource(spec_, false);
+}
+
+void TVelorinDemoFm::OpenDatabaseDialog() {
+    const QString file = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Open a database"), QString(),
+        QStringLiteral("SQLite databases (*.db *.sqlite *.sqlite3);;All files (*)"));
+    if (!file.isEmpty()) {
+        OpenSource(SourceSpec::Database(QFile::encodeName(file)));
+    }
+}
+
+void TVelorinDemoFm::OpenCsvDialog() {
+    const QString filter = QStringLiteral("CSV files (*.csv *.txt *.tsv);;All files (*)");
+    const QString units = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Open the units CSV file"), QString(), filter);
+    if (units.isEmpty()) {
+        return;
+    }
+    // Cancelled: the units only, every box without a person.
+    const QString persons = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Open the persons CSV file (Cancel for none)"),
+        QFileInfo(units).path(), filter);
+    SourceSpec spec;
+    spec.csvUnits = QFile::encodeName(units);
+    spec.csvPersons = QFile::encodeName(persons);
+    OpenSource(spec);
+}
+
+void TVelorinDemoFm::OpenServerDialog() {
+    bool ok = false;
+    const QString url = QInputDialog::getText(
+        this, QStringLiteral("Open a server"),
+        QStringLiteral("postgresql://USER@HOST:PORT/DBNAME[?schema=NAME&sslmode=MODE]\n"
+                       "(the password comes from PGPASSWORD or ~/.pgpass)"),
+        QLineEdit::Normal, spec_.IsServer() ? QString::fromUtf8(spec_.database) : QString(), &ok);
+    if (!ok || url.trimmed().isEmpty()) {
+        return;
+    }
+    const QByteArray name = url.trimmed().toUtf8();
+    if (!IsServerUrl(name)) {
+        ReportFailure(QStringLiteral("a server URL begins with postgresql://"));
+        return;
+    }
+    OpenSource(SourceSpec::Database(name));
 }
 
 void TVelorinDemoFm::CreateToolBar(QWidget* parent) {
@@ -248,6 +355,27 @@ void TVelorinDemoFm::CreateToolBar(QWidget* parent) {
     PageLineShowBtn->setGeometry(389, 3, 97, 26);
     connect(PageLineShowBtn, &QToolButton::clicked, this, [this] { PageLineShowBtnClick(); });
 
+    OpenBtn = new QToolButton(Panel1);
+    OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
+    OpenBtn->setAutoRaise(true);
+    OpenBtn->setText(QStringLiteral("Open"));
+    OpenBtn->setToolTip(QStringLiteral("Open a database file, a CSV file or a server"));
+    OpenBtn->setPopupMode(QToolButton::InstantPopup);
+    auto* openMenu = new QMenu(OpenBtn);
+    openMenu->addAction(QStringLiteral("Database file..."), this, [this] { OpenDatabaseDialog(); });
+    openMenu->addAction(QStringLiteral("CSV file..."), this, [this] { OpenCsvDialog(); });
+    openMenu->addAction(QStringLiteral("Server URL..."), this, [this] { OpenServerDialog(); });
+    OpenBtn->setMenu(openMenu);
+    OpenBtn->setGeometry(494, 3, 56, 26);
+
+    ReloadBtn = new QToolButton(Panel1);
+    ReloadBtn->setObjectName(QStringLiteral("ReloadBtn"));
+    ReloadBtn->setAutoRaise(true);
+    ReloadBtn->setText(QStringLiteral("Reload"));
+    ReloadBtn->setToolTip(QStringLiteral("Read the current source again"));
+    ReloadBtn->setGeometry(552, 3, 56, 26);
+    connect(ReloadBtn, &QToolButton::clicked, this, [this] { ReloadSource(); });
+
     CreateFind(Panel1);
 }
 
@@ -259,12 +387,12 @@ void TVelorinDemoFm::CreateFind(QWidget* parent) {
     FindEdit->setToolTip(QStringLiteral(
         "Find a unit by its name, code, duty or person. Enter or F3: next match; Shift+F3: "
         "previous match"));
-    FindEdit->setGeometry(500, 4, 170, 22);
+    FindEdit->setGeometry(618, 4, 170, 22);
     FindEdit->installEventFilter(this);
 
     FindStatus = new QLabel(parent);
     FindStatus->setObjectName(QStringLiteral("FindStatus"));
-    FindStatus->setGeometry(678, 7, 110, 16);
+    FindStatus->setGeometry(796, 7, 110, 16);
 
     // Over the chart, under the field; it never takes the focus, so typing
     // goes on in the field while it shows.
@@ -416,8 +544,8 @@ void TVelorinDemoFm::CreateDataPanel(QWidget* parent) {
     Label1->move(10, 8);
     Label1->adjustSize();
 
-    DBGrid1 = MakeGrid(Panel2, OrgTable().ViewModel(), QStringLiteral("DBGrid1"));
-    DBGrid2 = MakeGrid(Panel2, PersonTable().ViewModel(), QStringLiteral("DBGrid2"));
+    DBGrid1 = MakeGrid(Panel2, nullptr, QStringLiteral("DBGrid1"));
+    DBGrid2 = MakeGrid(Panel2, nullptr, QStringLiteral("DBGrid2"));
     Label1->raise();
 }
 
@@ -526,7 +654,7 @@ void TVelorinDemoFm::LoadChart(int levelLimit) {
 void TVelorinDemoFm::ShowLoadResult(int units) {
     QString text;
     if (warnings_.isEmpty()) {
-        text = QStringLiteral("%1 units from %2").arg(units).arg(source_->Database().QuotedPath());
+        text = QStringLiteral("%1 units from %2").arg(units).arg(source_->DisplayName());
     } else {
         text =
             QStringLiteral("%1 units, %2 %3: %4")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "demo/source_spec.h"
+
 #include <QByteArray>
 #include <QMainWindow>
 #include <QString>
@@ -47,6 +49,9 @@ public:
     // The same with the file name as the bytes the system takes (which need
     // not be valid UTF-8).
     TVelorinDemoFm(const QByteArray& databaseFileName, bool designing, QWidget* parent = nullptr);
+    // The tables of `source`, which `spec` describes (for reloading it).
+    TVelorinDemoFm(std::unique_ptr<OrgSource> source, SourceSpec spec, bool designing,
+                   QWidget* parent = nullptr);
     ~TVelorinDemoFm() override;
 
     // The window's components; the window owns them through Qt parents.
@@ -63,6 +68,8 @@ public:
     QLineEdit* FindEdit = nullptr;   // the search field (Ctrl+F)
     QLabel* FindStatus = nullptr;    // "3 of 12"
     QListWidget* FindList = nullptr; // the matches while typing
+    QToolButton* OpenBtn = nullptr;   // a menu: database file, CSV file, server URL
+    QToolButton* ReloadBtn = nullptr; // reads the current source again
     TOrgControl* OrgControl1 = nullptr;
     QWidget* Panel2 = nullptr;
     ShadedStrip* Image2 = nullptr;
@@ -99,6 +106,17 @@ public:
     // shown (no printer, or a failure, which is reported).
     bool PrintBtnClick();
     bool PrintPreviewBtnClick();
+
+    // Shows the organisation of `spec` from now on: reads it (CSV files and
+    // a server's tables whole), opens its tables, loads the chart at the
+    // chosen level and shows the tables in the grids. With `remember`, the
+    // source is stored in the settings, so the next run without a source
+    // opens it. When it cannot be read, the failure is reported and the
+    // window keeps what it showed; returns false.
+    bool OpenSource(const SourceSpec& spec, bool remember = true);
+    // Reads the current source again (the file or server may have changed).
+    bool ReloadSource();
+    const SourceSpec& Source() const { return spec_; }
 
     // A choice made in the level chooser ("N levels", 1 to 6) or the zoom
     // chooser (one of its percentages), as a user makes it.
@@ -139,8 +157,14 @@ private:
     void PlaceFindList();
     void ChartSelectionChanged(TOrgBase* box);
     void OrgRowChosen();
+    // Joins the grids and the data-change handler to the current tables.
+    void ConnectTables();
+    void OpenDatabaseDialog();
+    void OpenCsvDialog();
+    void OpenServerDialog();
 
     QString databasePath_;
+    SourceSpec spec_;
     std::unique_ptr<OrgSource> source_;
     std::unique_ptr<ChartPipeline> pipeline_;
     bool formShown_ = false;

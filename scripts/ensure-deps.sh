@@ -9,6 +9,7 @@ packages=(
     cups libcups2-dev printer-driver-cups-pdf poppler-utils
     fonts-liberation2 fonts-nanum fontconfig
     xvfb xauth sqlite3
+    libqt6sql6-psql postgresql
     clang libclang-rt-14-dev
 )
 

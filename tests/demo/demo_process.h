@@ -63,7 +63,8 @@ inline Result Run(const std::vector<QByteArray>& arguments, int seconds = 60,
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, errors.handle(), 2);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+    const int spawned = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(),
+                                    variablePointers.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         return {};

@@ -70,7 +70,8 @@ private Q_SLOTS:
         for (const char* option :
              {"--database FILE", "--levels N", "--zoom PERCENT", "--export-layout FILE",
               "--export-pdf FILE", "--screenshot FILE", "--preview-screenshot FILE", "--print",
-              "--printer NAME", "--no-window", "--help"}) {
+              "--printer NAME", "--no-window", "--help", "--csv UNITS.csv", "--persons PERSONS.csv",
+              "--encoding NAME", "--import-csv UNITS.csv", "--database postgresql://"}) {
             QVERIFY2(run.output.contains(QLatin1String(option)), option);
         }
     }
@@ -121,6 +122,18 @@ private Q_SLOTS:
         QTest::newRow("missing value") << QStringList{"--database"} << "database";
         QTest::newRow("value for a switch") << QStringList{"--print=yes"} << "--print";
         QTest::newRow("empty database name") << QStringList{"--database="} << "--database";
+        QTest::newRow("two sources")
+            << QStringList{"--csv", "u.csv", "--database", "o.db"} << "--csv and --database";
+        QTest::newRow("persons without units") << QStringList{"--persons", "p.csv"} << "--persons";
+        QTest::newRow("unknown encoding")
+            << QStringList{"--csv", "u.csv", "--encoding", "latin9"} << "latin9";
+        QTest::newRow("import without a target") << QStringList{"--import-csv", "u.csv"} << "--to";
+        QTest::newRow("target without an import") << QStringList{"--to", "o.db"} << "--to";
+        QTest::newRow("import with an output")
+            << QStringList{"--import-csv", "u.csv", "--to", "o.db", "--export-pdf", "a.pdf"}
+            << "--export-pdf";
+        QTest::newRow("server URL with a password")
+            << QStringList{"--database", "postgresql://hr:secret@localhost/hr"} << "PGPASSWORD";
     }
     void mistakesOnTheCommandLineAreRefused() {
         QFETCH(QStringList, arguments);

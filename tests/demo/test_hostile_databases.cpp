@@ -201,9 +201,14 @@ private Q_SLOTS:
                                                "printf('%.200c', 'x'), 'P1', '00', LEVEL + 1, "
                                                "CODE FROM r) SELECT * FROM r")}),
                  QString());
+        // Qt keeps its runtime folder under the temporary folder unless told
+        // otherwise; that folder is not SQLite's.
+        const QString runtime = Folder(QStringLiteral("endless-runtime"));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const demoprocess::Result run =
             demoprocess::Run({"--database", Bytes(path)}, 240,
-                             {"SQLITE_TMPDIR=" + Bytes(temporary), "TMPDIR=" + Bytes(temporary)});
+                             {"SQLITE_TMPDIR=" + Bytes(temporary), "TMPDIR=" + Bytes(temporary),
+                              "XDG_RUNTIME_DIR=" + Bytes(runtime)});
         // Sorting the endless view for its first row fills memory up to the
         // limit (or the clock runs out first), never the temporary folder.
         QCOMPARE(run.exitCode, 1);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the component from BUILD_DIR into a temporary prefix, builds the
-# example host in examples/embed against that prefix alone, runs it headless
-# to a PDF and checks that the PDF has the pages the host rendered.
+# example hosts in examples/embed and examples/item_model against that prefix
+# alone, runs them headless to a PDF and checks that each PDF has the pages
+# the host rendered.
 #   embed_example.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 src=$1
@@ -45,6 +46,9 @@ fi
 cmake -S "$src/examples/embed" -B "$work/embed" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_PREFIX_PATH="$work/prefix" "${launcher[@]}" >/dev/null
 cmake --build "$work/embed" -j 2 >/dev/null
+cmake -S "$src/examples/item_model" -B "$work/item_model" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_PREFIX_PATH="$work/prefix" "${launcher[@]}" >/dev/null
+cmake --build "$work/item_model" -j 2 >/dev/null
 cmake -S "$work/headers" -B "$work/headers/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
     "${launcher[@]}" >/dev/null
 cmake --build "$work/headers/build" >/dev/null
@@ -55,4 +59,14 @@ out=$(env -u FONTCONFIG_FILE QT_QPA_PLATFORM=offscreen \
 rendered=$(sed -n 's/^pages: //p' <<<"$out")
 pages=$(pdfinfo "$work/chart.pdf" | sed -n 's/^Pages:[[:space:]]*//p')
 echo "rendered $rendered page(s), the PDF has $pages"
+[[ -n "$rendered" && "$rendered" -ge 1 && "$pages" == "$rendered" ]]
+
+# The item-model host adds three rows in one batch: one build at the start,
+# one for the batch, and the pages show the rebuilt chart.
+out=$(env -u FONTCONFIG_FILE QT_QPA_PLATFORM=offscreen \
+    "$work/item_model/velorin-item-model" --pdf "$work/model.pdf")
+echo "$out"
+grep -qx 'units: 9' <<<"$out" && grep -qx 'builds: 2' <<<"$out"
+rendered=$(sed -n 's/^pages: //p' <<<"$out")
+pages=$(pdfinfo "$work/model.pdf" | sed -n 's/^Pages:[[:space:]]*//p')
 [[ -n "$rendered" && "$rendered" -ge 1 && "$pages" == "$rendered" ]]

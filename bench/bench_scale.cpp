@@ -117,7 +117,7 @@ SearchFigures Search(const TOrgChart& chart) {
     SearchFigures f;
     QElapsedTimer timer;
     timer.start();
-    const BoxFinder finder(chart);
+    BoxFinder finder(chart);
     f.indexMs = Seconds(timer) * 1e3;
     std::vector<double> keystrokes;
     for (const QString& typed :

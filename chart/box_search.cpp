@@ -65,17 +65,34 @@ BoxFinder::BoxFinder(const TOrgChart& chart) {
     }
 }
 
-std::vector<TOrgBase*> BoxFinder::Find(const QString& query) const {
+std::vector<TOrgBase*> BoxFinder::Find(const QString& query) {
     std::vector<TOrgBase*> found;
     const QString folded = FoldForSearch(query).trimmed();
-    if (folded.isEmpty()) {
-        return found;
-    }
-    for (const Entry& entry : entries_) {
-        if (entry.folded.contains(folded)) {
-            found.push_back(entry.box);
+    std::vector<int> matches;
+    if (!folded.isEmpty()) {
+        // Whatever holds the new text holds the last one too.
+        const bool narrowing = !lastQuery_.isEmpty() && folded.contains(lastQuery_);
+        const auto test = [&](int index) {
+            if (entries_[static_cast<size_t>(index)].folded.contains(folded)) {
+                matches.push_back(index);
+            }
+        };
+        if (narrowing) {
+            for (const int index : lastMatches_) {
+                test(index);
+            }
+        } else {
+            for (int index = 0; index < static_cast<int>(entries_.size()); ++index) {
+                test(index);
+            }
         }
     }
+    found.reserve(matches.size());
+    for (const int index : matches) {
+        found.push_back(entries_[static_cast<size_t>(index)].box);
+    }
+    lastQuery_ = folded;
+    lastMatches_ = std::move(matches);
     return found;
 }
 

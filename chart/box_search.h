@@ -28,8 +28,10 @@ public:
 
     // The boxes whose code or one of whose text lines holds `query`
     // (compared as FoldForSearch gives both), in reading order; none for a
-    // query that is empty or only blanks.
-    std::vector<TOrgBase*> Find(const QString& query) const;
+    // query that is empty or only blanks. A query that holds the one before
+    // (the next keystroke of a word being typed) looks only among that
+    // one's matches.
+    std::vector<TOrgBase*> Find(const QString& query);
 
     int BoxCount() const { return static_cast<int>(entries_.size()); }
 
@@ -40,6 +42,9 @@ private:
         QString folded;
     };
     std::vector<Entry> entries_;
+    // The last query (folded) and the entries it matched.
+    QString lastQuery_;
+    std::vector<int> lastMatches_;
 };
 
 } // namespace velorin

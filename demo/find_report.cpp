@@ -42,7 +42,7 @@ QString SheetText(const TOrgChart& chart, const TOrgBase& box) {
 
 QStringList FindReport(const TOrgChart& chart, const QString& query) {
     QStringList report;
-    const BoxFinder finder(chart);
+    BoxFinder finder(chart);
     for (const TOrgBase* box : finder.Find(query)) {
         QString code = box->DataInfo().GetCode();
         code.replace(QLatin1Char('\t'), QLatin1Char(' '));

@@ -333,7 +333,7 @@ void TOrgControl::ShowChartTop() {
     SetHorzPosition(rect.center().x() - view.width() / 2);
 }
 
-const BoxFinder& TOrgControl::Finder() {
+BoxFinder& TOrgControl::Finder() {
     if (!finder_) {
         finder_ = std::make_unique<BoxFinder>(*chart_);
     }

@@ -121,7 +121,7 @@ public:
 
     // The search over the current chart's boxes, made on first use and
     // dropped with the boxes at the next rebuild.
-    const BoxFinder& Finder();
+    BoxFinder& Finder();
     // What assistive tools see of the chart.
     ChartAccessibility& Accessibility() { return *accessibility_; }
 

@@ -86,10 +86,24 @@ private Q_SLOTS:
         QFETCH(QStringList, codes);
         TOrgChart chart;
         BuildNamedChart(chart);
-        const BoxFinder finder(chart);
+        BoxFinder finder(chart);
         QCOMPARE(finder.BoxCount(), 5);
         QStringList found = Codes(finder.Find(query));
         QCOMPARE(found, codes);
+    }
+
+    void eachKeystrokeFindsWhatAFreshSearchFinds() {
+        TOrgChart chart;
+        BuildNamedChart(chart);
+        BoxFinder typing(chart);
+        // Typed, deleted, typed again, replaced; Korean typed as jamo.
+        const QStringList keystrokes{"p",  "pa",      "par",       "park",       "par", "pa",
+                                     "p",  "",        "l",         "le",         "lea", "e",
+                                     "en", Nfd("한"), Nfd("한지"), Nfd("한지우")};
+        for (const QString& text : keystrokes) {
+            BoxFinder fresh(chart);
+            QCOMPARE(Codes(typing.Find(text)), Codes(fresh.Find(text)));
+        }
     }
 
     void matchesComeInReadingOrderAtEveryZoom() {

@@ -9,6 +9,7 @@
 #include "bench_support.h"
 #include "demo/csv_database.h"
 #include "demo/org_loader.h"
+#include "demo/row_checks.h"
 #include "demo/server_copy.h"
 #include "org_database_writer.h"
 #include "org_generator.h"

@@ -42,7 +42,7 @@ QByteArray CreateTemporaryBeside(const QByteArray& target) {
 
 CsvDatabase::CsvDatabase(const CsvFiles& files) {
     const CsvOrganisation organisation = CsvOrganisation::Read(files);
-    organisation.WriteDatabase(Path());
+    organisation.WriteDatabase(Path(), Durability::Scratch);
     SetName(QStringLiteral("\"%1\"").arg(DisplayName(files.units)));
     SetWarnings(organisation.Warnings());
 }
@@ -69,7 +69,7 @@ QStringList ImportCsv(const CsvFiles& files, const QByteArray& target, bool forc
     const CsvOrganisation organisation = CsvOrganisation::Read(files);
     const QByteArray temporary = CreateTemporaryBeside(target);
     try {
-        organisation.WriteDatabase(QFile::decodeName(temporary));
+        organisation.WriteDatabase(QFile::decodeName(temporary), Durability::Synced);
         if (force) {
             if (::rename(temporary.constData(), target.constData()) != 0) {
                 throw DataError(

@@ -266,7 +266,7 @@ CsvOrganisation CsvOrganisation::Read(const CsvFiles& files) {
     return org;
 }
 
-void CsvOrganisation::WriteDatabase(const QString& path) const {
+void CsvOrganisation::WriteDatabase(const QString& path, Durability durability) const {
     std::vector<TableCopy> tables(2);
     tables[0].name = kOrgTable;
     tables[0].columns = unitColumns_;
@@ -280,7 +280,7 @@ void CsvOrganisation::WriteDatabase(const QString& path) const {
                             : personColumns_;
     tables[1].rows = persons_;
     tables[1].primaryKey = kPersonId;
-    WriteSqliteTables(path, tables);
+    WriteSqliteTables(path, tables, durability);
 }
 
 } // namespace velorin

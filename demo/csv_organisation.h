@@ -1,5 +1,6 @@
 #pragma once
 
+#include "demo/table_copy.h"
 #include "demo/text_decoding.h"
 
 #include <QByteArray>
@@ -46,7 +47,7 @@ public:
     // Writes both tables into the SQLite file `path`, which must be new or
     // empty. Every value enters SQL as a bound value; column names are
     // quoted as identifiers. Throws DataError.
-    void WriteDatabase(const QString& path) const;
+    void WriteDatabase(const QString& path, Durability durability) const;
 
 private:
     QStringList unitColumns_;

@@ -96,23 +96,21 @@ CsvDocument ParseCsv(const QString& text, const QString& file) {
             field.column = at.Column();
             if (at.Peek() == u'"') {
                 at.Advance();
+                // The text between quotes, taken in runs up to the next quote.
+                qsizetype runStart = at.Pos();
                 for (;;) {
                     if (at.AtEnd()) {
                         Fail(file, field.line, field.column,
                              QStringLiteral("the quote that opens this field is never closed"));
                     }
-                    const QChar c = at.Peek();
-                    if (c == u'"') {
-                        if (at.Peek(1) == u'"') {
-                            field.text += u'"';
-                            at.Advance();
-                            at.Advance();
-                            continue;
-                        }
+                    if (at.Peek() == u'"') {
+                        field.text += QStringView(text).mid(runStart, at.Pos() - runStart);
                         at.Advance();
-                        break;
+                        if (at.Peek() != u'"') {
+                            break;
+                        }
+                        runStart = at.Pos(); // a doubled quote: the second one is text
                     }
-                    field.text += c;
                     at.Advance();
                 }
                 if (!at.AtEnd() && at.Peek() != separator && !at.AtLineBreak()) {

@@ -94,7 +94,9 @@ void OrgSource::Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome) {
         } else {
             orgTable_->SetRange({1}, {levelLimit});
         }
-        FeedReader(*orgTable_, *personTable_).ReadRows(*feed, *scratch, &checks);
+        // Data checked where it came from is not checked again here.
+        FeedReader(*orgTable_, *personTable_)
+            .ReadRows(*feed, *scratch, describedWarnings_ ? nullptr : &checks);
     });
 
     // Clean-up: the chart is built from whatever was read, and every later

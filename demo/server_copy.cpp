@@ -306,7 +306,7 @@ ServerCopy::ServerCopy(const ServerAddress& address) {
     if (!failure.isEmpty()) {
         throw DataError(failure);
     }
-    WriteSqliteTables(Path(), tables);
+    WriteSqliteTables(Path(), tables, Durability::Scratch);
 }
 
 } // namespace velorin

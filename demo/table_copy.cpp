@@ -67,7 +67,8 @@ void WriteTable(QSqlQuery& query, const TableCopy& table) {
 
 } // namespace
 
-void WriteSqliteTables(const QString& path, const std::vector<TableCopy>& tables) {
+void WriteSqliteTables(const QString& path, const std::vector<TableCopy>& tables,
+                       Durability durability) {
     QString failure;
     const QString connection = UniqueConnectionName();
     {
@@ -79,6 +80,13 @@ void WriteSqliteTables(const QString& path, const std::vector<TableCopy>& tables
             {
                 QSqlQuery query(db);
                 try {
+                    // A scratch copy needs neither a journal nor waits for
+                    // the disk: nobody reads it after a crash.
+                    if (durability == Durability::Scratch &&
+                        (!query.exec(QStringLiteral("PRAGMA journal_mode = OFF")) ||
+                         !query.exec(QStringLiteral("PRAGMA synchronous = OFF")))) {
+                        throw DataError(query.lastError().text());
+                    }
                     if (!db.transaction()) {
                         throw DataError(db.lastError().text());
                     }

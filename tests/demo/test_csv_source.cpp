@@ -150,7 +150,7 @@ private:
 
     QStringList UnitsOf(const CsvOrganisation& organisation) {
         const QString db = Path(QStringLiteral("units-%1.db").arg(++databases_));
-        organisation.WriteDatabase(db);
+        organisation.WriteDatabase(db, Durability::Scratch);
         return Units(db);
     }
     int databases_ = 0;

@@ -188,8 +188,13 @@ public:
     void RenderPages();
     // The whole page grid drawn at once: one picture of ColPages x RowPages
     // printer pages (printer pixels, origin at the first page's corner), the
-    // drawing RenderPages cuts into the page pictures.
-    DisplayList RenderPageGrid();
+    // drawing RenderPages cuts into the page pictures. Without `outlines`
+    // the page outlines are left out whatever PageOutLine says (a drawing of
+    // the chart alone).
+    DisplayList RenderPageGrid(bool outlines = true);
+    // The panel rectangle the chart's visible boxes, segments and labels
+    // cover; empty for an empty chart.
+    QRect ChartExtent() const;
 
 private:
     void AdoptStrayBoxes(const std::vector<TOrgBase*>& made);

@@ -25,6 +25,14 @@ struct PageMetrics {
     // both directions when they are drawn for printing.
     int pageHeightPx = 763;
 
+    // The whole sheet of paper, printer pixels, and where the printable
+    // area begins on it. A width of 0 means the sheet is the printable area
+    // itself (the printer's own page, whose margins the printer keeps).
+    int paperWidth = 0;
+    int paperHeight = 0;
+    int paperLeft = 0;
+    int paperTop = 0;
+
     // What a machine without an installed printer lays out against.
     static PageMetrics NoPrinter() { return PageMetrics(); }
 

@@ -83,7 +83,36 @@ void TOrgChart::RenderPages() {
     }
 }
 
-DisplayList TOrgChart::RenderPageGrid() {
+QRect TOrgChart::ChartExtent() const {
+    QRect extent;
+    for (int i = 0; i < boxes_->MainCount(); ++i) {
+        const TOrgBase* box = boxes_->MainItem(i);
+        if (!box->Visible()) {
+            continue;
+        }
+        extent |= box->BoundsRect();
+        const TOrgList& children = box->Children();
+        for (int j = 0; j < children.SideCount(); ++j) {
+            if (children.SideItem(j)->Visible()) {
+                extent |= children.SideItem(j)->BoundsRect();
+            }
+        }
+    }
+    for (int g = 0; g < lineGroups_->GroupCount(); ++g) {
+        const TOrgLineGroup* group = lineGroups_->GroupAt(g);
+        for (int l = 0; l < group->LineCount(); ++l) {
+            if (group->LineAt(l)->Visible()) {
+                extent |= group->LineAt(l)->BoundsRect();
+            }
+        }
+    }
+    for (int t = 0; t < textsInfo_->TextCount(); ++t) {
+        extent |= textsInfo_->TextAt(t)->BoundsRect();
+    }
+    return extent;
+}
+
+DisplayList TOrgChart::RenderPageGrid(bool outlines) {
     const PaintHold held(*this);
 
     const int pageWidth = metrics_.printerPageWidth;
@@ -129,7 +158,7 @@ DisplayList TOrgChart::RenderPageGrid() {
         for (int t = 0; t < textsInfo_->TextCount(); ++t) {
             textsInfo_->TextAt(t)->DrawOnPage(page);
         }
-        if (pageControl_->PageOutLine()) {
+        if (outlines && pageControl_->PageOutLine()) {
             DrawPageOutlines(canvas, pageWidth, pageHeight, columns, rows);
         }
     }

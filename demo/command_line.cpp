@@ -29,6 +29,7 @@ const char* const kUsage =
     "                        close it again (needs a printer, as the preview does)\n"
     "  --print               print all pages as one job on the default printer\n"
     "  --printer NAME        print on the printer NAME instead (with --print)\n"
+    "%SHEETS%"
     "  --no-window           do only the above and exit; needs no display\n"
     "                        (uses Qt's offscreen platform unless QT_QPA_PLATFORM\n"
     "                        says otherwise; on the offscreen platform every run\n"
@@ -62,6 +63,12 @@ const OptionSpec kOptions[] = {
     {"print", Takes::Nothing},
     {"printer", Takes::Value},
     {"no-window", Takes::Nothing},
+    {"paper", Takes::Value},
+    {"orientation", Takes::Value},
+    {"margins", Takes::Value},
+    {"pages", Takes::Value},
+    {"fit-pages", Takes::Value},
+    {"poster-pdf", Takes::Value},
     {"help", Takes::Nothing},
 };
 
@@ -83,7 +90,8 @@ ParsedCommandLine Mistake(const QString& text) {
 } // namespace
 
 const char* CommandLineUsage() {
-    return kUsage;
+    static const QByteArray usage = QByteArray(kUsage).replace("%SHEETS%", kSheetOptionsUsage);
+    return usage.constData();
 }
 
 const std::vector<int>& ZoomChoices() {
@@ -171,6 +179,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<QByteArray>& arguments) {
             options.noWindow = true;
         } else if (name == "printer") {
             options.printer = text;
+        } else if (IsSheetOption(name)) {
+            if (const std::optional<QString> mistake =
+                    TakeSheetOption(name, text, options.sheets)) {
+                return Mistake(*mistake);
+            }
         } else {
             // Every other option names a file; an empty name names none.
             if (value.isEmpty()) {
@@ -187,6 +200,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<QByteArray>& arguments) {
                 options.screenshotFile = value;
             } else if (name == "preview-screenshot") {
                 options.previewFile = value;
+            } else if (name == "poster-pdf") {
+                options.posterFile = value;
             }
         }
     }
@@ -194,6 +209,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<QByteArray>& arguments) {
         std::any_of(given.begin(), given.end(), [](const auto& g) { return g.first == "printer"; });
     if (printerGiven && !options.print) {
         return Mistake(QStringLiteral("--printer is used with --print"));
+    }
+    if (options.sheets.fit && options.zoomPercent) {
+        return Mistake(QStringLiteral("--fit-pages chooses the zoom itself; leave out --zoom"));
+    }
+    if (const QString mistake = CheckSheetOptions(options.sheets); !mistake.isEmpty()) {
+        return Mistake(mistake);
     }
     ParsedCommandLine parsed;
     parsed.options = std::move(options);

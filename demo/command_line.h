@@ -1,5 +1,7 @@
 #pragma once
 
+#include "demo/sheet_options.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,9 +21,11 @@ struct CommandLine {
     QByteArray pdfFile;
     QByteArray screenshotFile;
     QByteArray previewFile;
+    QByteArray posterFile;
     bool print = false;
     QString printer;
     bool noWindow = false;
+    SheetOptions sheets;
 
     // A picture of the window (or of its preview) needs the window itself.
     bool NeedsWindow() const { return !screenshotFile.isEmpty() || !previewFile.isEmpty(); }

@@ -16,7 +16,7 @@ void FillPageStore(const TOrgChart& chart, TPreviewPrinter& printer) {
     }
 }
 
-PrintOutcome PrintChart(TOrgChart& chart, TPreviewPrinter& printer) {
+PrintOutcome PrintChart(TOrgChart& chart, TPreviewPrinter& printer, const std::vector<int>* pages) {
     // The printer list is asked once for the whole operation.
     const PrinterListHold printers;
     if (!TPreviewPrinter::PrinterInstalled()) {
@@ -28,7 +28,8 @@ PrintOutcome PrintChart(TOrgChart& chart, TPreviewPrinter& printer) {
     FillPageStore(chart, printer);
     // A job the printer or its server does not take throws with the reason;
     // without a selected printer nothing was sent.
-    return printer.PrintAll() ? PrintOutcome::Printed : PrintOutcome::NoPrinter;
+    const bool printed = pages ? printer.PrintPages(*pages) : printer.PrintAll();
+    return printed ? PrintOutcome::Printed : PrintOutcome::NoPrinter;
 }
 
 } // namespace velorin

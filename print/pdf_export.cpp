@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace velorin {
@@ -38,13 +40,19 @@ bool Fail(QString* error, const QString& text) {
 }
 
 // One PDF page per picture. At `dpi` the pictures' printer pixels are the
-// PDF's device pixels one to one, so each page is the picture's size.
-bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, QPdfWriter& writer,
-              const QString& path, QString* error) {
+// PDF's device pixels one to one, so each page is the picture's size, or the
+// sheet of paper the metrics name with the picture at its margins' corner.
+bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, const PageMetrics& metrics,
+              QPdfWriter& writer, const QString& path, QString* error) {
     if (pages.empty()) {
         return Fail(error, QStringLiteral("There are no pages to save."));
     }
-    const QSize pixels = pages.front()->Size();
+    QSize pixels = pages.front()->Size();
+    QPoint corner;
+    if (metrics.paperWidth > 0 && metrics.paperHeight > 0) {
+        pixels = QSize(metrics.paperWidth, metrics.paperHeight);
+        corner = QPoint(metrics.paperLeft, metrics.paperTop);
+    }
     const QPageSize pageSize(QSizeF(double(pixels.width()) / dpi, double(pixels.height()) / dpi),
                              QPageSize::Inch, QString(), QPageSize::ExactMatch);
 
@@ -64,7 +72,10 @@ bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, QPdfWriter&
             return Fail(error, QStringLiteral("Cannot add a page to %1.").arg(path));
         }
         first = false;
+        painter.save();
+        painter.translate(corner);
         page->Replay(painter);
+        painter.restore();
     }
     if (!painter.end()) {
         return Fail(error, QStringLiteral("Cannot finish %1.").arg(path));
@@ -72,13 +83,23 @@ bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, QPdfWriter&
     return true;
 }
 
-std::vector<const DisplayList*> CurrentPages(TOrgChart& chart) {
+// The chart's pages, or those of the given indices in their order.
+std::vector<const DisplayList*> CurrentPages(TOrgChart& chart, const std::vector<int>* only) {
     if (!PagesFitGrid(chart)) {
         chart.RenderPages();
     }
+    const auto& pictures = chart.PagePictures();
     std::vector<const DisplayList*> pages;
-    for (const auto& page : chart.PagePictures()) {
-        pages.push_back(page.second.get());
+    if (!only) {
+        for (const auto& page : pictures) {
+            pages.push_back(page.second.get());
+        }
+        return pages;
+    }
+    for (int index : *only) {
+        if (index >= 0 && index < static_cast<int>(pictures.size())) {
+            pages.push_back(pictures[static_cast<size_t>(index)].second.get());
+        }
     }
     return pages;
 }
@@ -86,15 +107,78 @@ std::vector<const DisplayList*> CurrentPages(TOrgChart& chart) {
 } // namespace
 
 bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error) {
-    const std::vector<const DisplayList*> pages = CurrentPages(chart);
+    const std::vector<const DisplayList*> pages = CurrentPages(chart, nullptr);
     QPdfWriter writer(path);
-    return WritePdf(pages, chart.Metrics().printerDpiX, writer, path, error);
+    return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer, path, error);
 }
 
 bool SavePagesAsPdf(TOrgChart& chart, QIODevice& device, QString* error) {
-    const std::vector<const DisplayList*> pages = CurrentPages(chart);
+    const std::vector<const DisplayList*> pages = CurrentPages(chart, nullptr);
     QPdfWriter writer(&device);
-    return WritePdf(pages, chart.Metrics().printerDpiX, writer, QStringLiteral("the PDF"), error);
+    return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer,
+                    QStringLiteral("the PDF"), error);
+}
+
+bool SaveSelectedPagesAsPdf(TOrgChart& chart, const std::vector<int>& pageIndices,
+                            QIODevice& device, QString* error) {
+    const std::vector<const DisplayList*> pages = CurrentPages(chart, &pageIndices);
+    QPdfWriter writer(&device);
+    return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer,
+                    QStringLiteral("the PDF"), error);
+}
+
+bool SavePosterPdf(TOrgChart& chart, QIODevice& device, QString* error, QString* note) {
+    const QRect extent = chart.ChartExtent();
+    if (extent.isEmpty()) {
+        return Fail(error, QStringLiteral("The chart is empty; there is no poster to save."));
+    }
+    const PageMetrics& m = chart.Metrics();
+    const int dpi = m.printerDpiX;
+    // The chart's rectangle in the printer pixels of the drawing, taken as
+    // the elements are: from the page area's corner, by the horizontal scale.
+    const auto toPrinter = [&](int panel, int offset) {
+        return static_cast<int>(std::floor((panel - offset) * m.printerScaleX));
+    };
+    const QRect area(QPoint(toPrinter(extent.left(), chart.PanelOffsetX()),
+                            toPrinter(extent.top(), chart.PanelOffsetY())),
+                     QPoint(toPrinter(extent.right() + 1, chart.PanelOffsetX()),
+                            toPrinter(extent.bottom() + 1, chart.PanelOffsetY())));
+    const DisplayList poster = chart.RenderPageGrid(false).Cut(area);
+
+    const double widthIn = double(area.width()) / dpi;
+    const double heightIn = double(area.height()) / dpi;
+    const double largest = std::max(widthIn, heightIn);
+    const double shrink = largest > kPosterLimitInches ? kPosterLimitInches / largest : 1.0;
+    if (note) {
+        *note = shrink < 1.0
+                    ? QStringLiteral("the poster would be %1 x %2 inches; it is scaled to %3 % "
+                                     "to fit within %4 inches a side")
+                          .arg(widthIn, 0, 'f', 1)
+                          .arg(heightIn, 0, 'f', 1)
+                          .arg(shrink * 100.0, 0, 'f', 1)
+                          .arg(kPosterLimitInches)
+                    : QString();
+    }
+    QPdfWriter writer(&device);
+    writer.setCreator(QStringLiteral("Velorin"));
+    writer.setTitle(QStringLiteral("Organisation chart"));
+    writer.setResolution(dpi);
+    // Never past the limit, whatever the rounding of the scaled size.
+    const QSizeF pageInches(std::min(widthIn * shrink, kPosterLimitInches),
+                            std::min(heightIn * shrink, kPosterLimitInches));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(pageInches, QPageSize::Inch, QString(), QPageSize::ExactMatch),
+                    QPageLayout::Portrait, QMarginsF()));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        return Fail(error, QStringLiteral("Cannot write the poster."));
+    }
+    painter.scale(shrink, shrink);
+    poster.Replay(painter);
+    if (!painter.end()) {
+        return Fail(error, QStringLiteral("Cannot finish the poster."));
+    }
+    return true;
 }
 
 bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path, QString* error) {
@@ -103,7 +187,7 @@ bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path, QStri
         pages.push_back(&store.PageAt(i));
     }
     QPdfWriter writer(path);
-    return WritePdf(pages, store.PrinterDpiX(), writer, path, error);
+    return WritePdf(pages, store.PrinterDpiX(), store.Metrics(), writer, path, error);
 }
 
 } // namespace velorin

@@ -122,6 +122,10 @@ public:
     // Rendered pages, named "PAGE_1", "PAGE_2", ... in row-major order; owned.
     using PagePicture = std::pair<QString, std::unique_ptr<DisplayList>>;
     const std::vector<PagePicture>& PagePictures() const { return pagePictures_; }
+    // What goes in the margins of the sheet of page `index` (a picture of
+    // the whole paper, see SheetMarks), made with the page pictures; null
+    // when the page metrics ask for nothing there.
+    const DisplayList* SheetMarksAt(int index) const;
 
     // Page area (screen pixels).
     int LeftMargin = 0;
@@ -206,6 +210,7 @@ private:
     std::unique_ptr<TOrgList> boxes_;
     std::unique_ptr<TOrgLineGroupList> lineGroups_;
     std::vector<PagePicture> pagePictures_;
+    std::vector<DisplayList> sheetMarks_;
     std::vector<std::unique_ptr<TOrgBase>> strayBoxes_;
     // The grid origin held for the length of one build: the page metrics
     // behind it cannot change while a build runs.

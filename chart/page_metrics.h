@@ -32,6 +32,15 @@ struct PageMetrics {
     int paperHeight = 0;
     int paperLeft = 0;
     int paperTop = 0;
+    // The strip each sheet repeats of its neighbours on every side, printer
+    // pixels: page pictures are the own area (printerPageWidth x
+    // printerPageHeight) and this much more on each side, and go on the
+    // paper at (paperLeft - overlapX, paperTop - overlapY).
+    int overlapX = 0;
+    int overlapY = 0;
+    // Assembly aids drawn in the margins of each sheet of paper.
+    bool sheetLabels = false;
+    bool cutMarks = false;
 
     // What a machine without an installed printer lays out against.
     static PageMetrics NoPrinter() { return PageMetrics(); }

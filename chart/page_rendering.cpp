@@ -3,6 +3,8 @@
 #include <velorin/chart/org_label.h>
 #include <velorin/chart/org_line.h>
 #include <velorin/chart/page_drawing.h>
+#include <velorin/chart/sheet_marks.h>
+#include <velorin/chart/sheets.h>
 
 namespace velorin {
 
@@ -68,12 +70,34 @@ void TOrgChart::RenderPages() {
         PagesReplaced();
     }
     pagePictures_.clear();
+    sheetMarks_.clear();
 
     const QSize page(metrics_.printerPageWidth, metrics_.printerPageHeight);
+    const int columns = pageControl_->ColPages();
+    const int rows = pageControl_->RowPages();
     // Each page keeps only the drawing that reaches it, moved to its own
     // origin; the pages share the grid's recorded commands.
-    std::vector<DisplayList> pages =
-        RenderPageGrid().CutPages(page, pageControl_->ColPages(), pageControl_->RowPages());
+    const DisplayList grid = RenderPageGrid();
+    std::vector<DisplayList> pages;
+    const int ox = metrics_.overlapX;
+    const int oy = metrics_.overlapY;
+    if (ox > 0 || oy > 0) {
+        // Each page also repeats a strip of its neighbours on every side.
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                pages.push_back(grid.Cut(QRect(c * page.width() - ox, r * page.height() - oy,
+                                               page.width() + 2 * ox, page.height() + 2 * oy)));
+            }
+        }
+    } else {
+        pages = grid.CutPages(page, columns, rows);
+    }
+    if (WantsSheetMarks(metrics_)) {
+        const std::vector<Sheet> wall = ChartSheets(*this);
+        for (const Sheet& sheet : wall) {
+            sheetMarks_.push_back(SheetMarks(sheet, wall, columns, rows, metrics_));
+        }
+    }
     pagePictures_.reserve(pages.size());
     int n = 1;
     for (DisplayList& picture : pages) {
@@ -110,6 +134,13 @@ QRect TOrgChart::ChartExtent() const {
         extent |= textsInfo_->TextAt(t)->BoundsRect();
     }
     return extent;
+}
+
+const DisplayList* TOrgChart::SheetMarksAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(sheetMarks_.size())) {
+        return nullptr;
+    }
+    return &sheetMarks_[static_cast<size_t>(index)];
 }
 
 DisplayList TOrgChart::RenderPageGrid(bool outlines) {

@@ -70,11 +70,22 @@ void PageSetup::SetMarginsMm(double mm) {
     layout_.setMargins(QMarginsF(mm, mm, mm, mm));
 }
 
+QMarginsF PageSetup::EffectiveMargins() const {
+    QMarginsF m = layout_.margins(QPageLayout::Millimeter);
+    if (labels_) {
+        m = QMarginsF(std::max(m.left(), kLabelMarginMm), std::max(m.top(), kLabelMarginMm),
+                      std::max(m.right(), kLabelMarginMm), std::max(m.bottom(), kLabelMarginMm));
+    }
+    return m;
+}
+
 bool PageSetup::HasPrintableArea() const {
-    const QMarginsF m = layout_.margins(QPageLayout::Millimeter);
+    const QMarginsF m = EffectiveMargins();
     const QSizeF paper = layout_.fullRect(QPageLayout::Millimeter).size();
-    return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 &&
-           m.left() + m.right() < paper.width() && m.top() + m.bottom() < paper.height();
+    const double strips = 2 * overlapMm_;
+    return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 && overlapMm_ >= 0 &&
+           m.left() + m.right() + strips < paper.width() &&
+           m.top() + m.bottom() + strips < paper.height();
 }
 
 QStringList PageSetup::PaperNames() {
@@ -97,15 +108,20 @@ std::optional<QPageSize::PageSizeId> PageSetup::PaperByName(const QString& name)
 PageMetrics PageSetup::MetricsFor(const PageMetrics& printer) const {
     PageMetrics m = printer;
     const QSizeF paper = layout_.fullRect(QPageLayout::Millimeter).size();
-    const QMarginsF margins = layout_.margins(QPageLayout::Millimeter);
+    const QMarginsF margins = EffectiveMargins();
     m.paperWidth = Pixels(paper.width(), printer.printerDpiX);
     m.paperHeight = Pixels(paper.height(), printer.printerDpiY);
-    m.paperLeft = Pixels(margins.left(), printer.printerDpiX);
-    m.paperTop = Pixels(margins.top(), printer.printerDpiY);
-    m.printerPageWidth =
-        std::max(1, m.paperWidth - m.paperLeft - Pixels(margins.right(), printer.printerDpiX));
-    m.printerPageHeight =
-        std::max(1, m.paperHeight - m.paperTop - Pixels(margins.bottom(), printer.printerDpiY));
+    m.overlapX = Pixels(overlapMm_, printer.printerDpiX);
+    m.overlapY = Pixels(overlapMm_, printer.printerDpiY);
+    // The own area of a sheet lies inside the margins and the strips.
+    m.paperLeft = Pixels(margins.left(), printer.printerDpiX) + m.overlapX;
+    m.paperTop = Pixels(margins.top(), printer.printerDpiY) + m.overlapY;
+    m.printerPageWidth = std::max(1, m.paperWidth - m.paperLeft - m.overlapX -
+                                         Pixels(margins.right(), printer.printerDpiX));
+    m.printerPageHeight = std::max(1, m.paperHeight - m.paperTop - m.overlapY -
+                                          Pixels(margins.bottom(), printer.printerDpiY));
+    m.sheetLabels = labels_;
+    m.cutMarks = cutMarks_;
     // Both divide by the horizontal scale, as element positions do on paper.
     m.pageWidthPx =
         std::max(1, static_cast<int>(std::nearbyint(m.printerPageWidth / m.printerScaleX)));

@@ -33,7 +33,19 @@ public:
     // Sets all four margins; the caller checks HasPrintableArea afterwards.
     void SetMarginsMm(double mm);
 
-    // True when the margins leave some paper inside them.
+    // Assembly aids: each sheet's label and its neighbours' in the margin
+    // (which is then at least kLabelMarginMm), cut marks at the corners of
+    // each sheet's own area, and a strip of `mm` repeated from each
+    // neighbour for gluing.
+    static constexpr double kLabelMarginMm = 5.0;
+    void SetSheetLabels(bool on) { labels_ = on; }
+    void SetCutMarks(bool on) { cutMarks_ = on; }
+    void SetOverlapMm(double mm) { overlapMm_ = mm; }
+    bool SheetLabels() const { return labels_; }
+    bool CutMarks() const { return cutMarks_; }
+    double OverlapMm() const { return overlapMm_; }
+
+    // True when the margins and the overlap leave some paper inside them.
     bool HasPrintableArea() const;
 
     // The papers offered by name, in the order a chooser lists them.
@@ -46,10 +58,19 @@ public:
     // inside the margins, and the paper fields describe the whole sheet.
     PageMetrics MetricsFor(const PageMetrics& printer) const;
 
-    bool operator==(const PageSetup& other) const { return layout_.isEquivalentTo(other.layout_); }
+    bool operator==(const PageSetup& other) const {
+        return layout_.isEquivalentTo(other.layout_) && labels_ == other.labels_ &&
+               cutMarks_ == other.cutMarks_ && overlapMm_ == other.overlapMm_;
+    }
 
 private:
+    // The margins in force: at least kLabelMarginMm with labels.
+    QMarginsF EffectiveMargins() const;
+
     QPageLayout layout_;
+    bool labels_ = false;
+    bool cutMarks_ = false;
+    double overlapMm_ = 0.0;
 };
 
 } // namespace velorin

@@ -69,6 +69,9 @@ const OptionSpec kOptions[] = {
     {"pages", Takes::Value},
     {"fit-pages", Takes::Value},
     {"poster-pdf", Takes::Value},
+    {"page-labels", Takes::Nothing},
+    {"cut-marks", Takes::Nothing},
+    {"overlap", Takes::Value},
     {"help", Takes::Nothing},
 };
 

@@ -24,11 +24,16 @@ const char* const kSheetOptionsUsage =
     "  --fit-pages CxR       choose the largest zoom from 200 % down to 10 % at\n"
     "                        which the chart takes at most C columns and R rows of\n"
     "                        sheets (for example 4x3); not with --zoom\n"
+    "  --page-labels         put each sheet's label (B3: row letter, column number)\n"
+    "                        and its neighbours' in the margins (at least 5 mm)\n"
+    "  --cut-marks           mark the corners of each sheet's own area in the margins\n"
+    "  --overlap MM          each sheet repeats a strip of MM millimetres of its\n"
+    "                        neighbours, marked in the margins, for gluing\n"
     "  --poster-pdf FILE     write the whole chart at its zoom as one PDF page of\n"
     "                        the chart's own size (at most 200 inches a side)\n";
 
 std::optional<PageSetup> SheetOptions::Setup() const {
-    if (!paper && !orientation && !marginsMm) {
+    if (!paper && !orientation && !marginsMm && !pageLabels && !cutMarks && !overlapMm) {
         return std::nullopt;
     }
     PageSetup setup;
@@ -41,12 +46,15 @@ std::optional<PageSetup> SheetOptions::Setup() const {
     if (marginsMm) {
         setup.SetMarginsMm(*marginsMm);
     }
+    setup.SetSheetLabels(pageLabels);
+    setup.SetCutMarks(cutMarks);
+    setup.SetOverlapMm(overlapMm.value_or(0.0));
     return setup;
 }
 
 bool IsSheetOption(const QByteArray& name) {
     return name == "paper" || name == "orientation" || name == "margins" || name == "pages" ||
-           name == "fit-pages";
+           name == "fit-pages" || name == "page-labels" || name == "cut-marks" || name == "overlap";
 }
 
 std::optional<QString> TakeSheetOption(const QByteArray& name, const QString& value,
@@ -74,6 +82,18 @@ std::optional<QString> TakeSheetOption(const QByteArray& name, const QString& va
                 .arg(value);
         }
         options.marginsMm = mm;
+    } else if (name == "page-labels") {
+        options.pageLabels = true;
+    } else if (name == "cut-marks") {
+        options.cutMarks = true;
+    } else if (name == "overlap") {
+        bool ok = false;
+        const double mm = value.toDouble(&ok);
+        if (!ok || !(mm >= 0) || mm > 1000) {
+            return QStringLiteral("--overlap takes millimetres from 0 to 1000, not \"%1\"")
+                .arg(value);
+        }
+        options.overlapMm = mm;
     } else if (name == "pages") {
         if (value.trimmed().isEmpty()) {
             return QStringLiteral("--pages needs a list of sheets, such as B3,C1 or 4-6");
@@ -97,8 +117,19 @@ std::optional<QString> TakeSheetOption(const QByteArray& name, const QString& va
 QString CheckSheetOptions(const SheetOptions& options) {
     const std::optional<PageSetup> setup = options.Setup();
     if (setup && !setup->HasPrintableArea()) {
-        return QStringLiteral("--margins %1 leaves no room for the chart on %2 paper")
-            .arg(QString::number(*options.marginsMm), setup->PaperName());
+        QStringList given;
+        if (options.marginsMm) {
+            given << QStringLiteral("--margins %1").arg(*options.marginsMm);
+        }
+        if (options.overlapMm) {
+            given << QStringLiteral("--overlap %1").arg(*options.overlapMm);
+        }
+        if (options.pageLabels) {
+            given << QStringLiteral("--page-labels (margins of at least 5 mm)");
+        }
+        return QStringLiteral("%1 leave%2 no room for the chart on %3 paper")
+            .arg(given.join(QStringLiteral(" with ")),
+                 given.size() == 1 ? QStringLiteral("s") : QString(), setup->PaperName());
     }
     return QString();
 }

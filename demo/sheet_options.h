@@ -18,6 +18,9 @@ struct SheetOptions {
     std::optional<double> marginsMm;
     QString pages;            // empty: every sheet
     std::optional<QSize> fit; // columns x rows
+    bool pageLabels = false;
+    bool cutMarks = false;
+    std::optional<double> overlapMm;
 
     // The paper to use when any of paper, orientation or margins was given:
     // the rest come from the defaults (A4, landscape, 10 mm).

@@ -11,8 +11,9 @@ void ApplyPrinterMetrics(TOrgChart& chart, const TPreviewPrinter& printer) {
 
 void FillPageStore(const TOrgChart& chart, TPreviewPrinter& printer) {
     printer.ClearPages();
+    int index = 0;
     for (const TOrgChart::PagePicture& page : chart.PagePictures()) {
-        printer.AddPage(page.second.get());
+        printer.AddPage(page.second.get(), chart.SheetMarksAt(index++));
     }
 }
 

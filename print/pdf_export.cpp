@@ -23,7 +23,8 @@ bool PagesFitGrid(const TOrgChart& chart) {
     if (pages.empty() || static_cast<int>(pages.size()) != grid.ColPages() * grid.RowPages()) {
         return false;
     }
-    const QSize paper(chart.Metrics().printerPageWidth, chart.Metrics().printerPageHeight);
+    const PageMetrics& m = chart.Metrics();
+    const QSize paper(m.printerPageWidth + 2 * m.overlapX, m.printerPageHeight + 2 * m.overlapY);
     for (const auto& page : pages) {
         if (page.second->Size() != paper) {
             return false;
@@ -31,6 +32,12 @@ bool PagesFitGrid(const TOrgChart& chart) {
     }
     return true;
 }
+
+// A page picture and what goes in the margins of its sheet (may be null).
+struct SheetPictures {
+    const DisplayList* page = nullptr;
+    const DisplayList* marks = nullptr;
+};
 
 bool Fail(QString* error, const QString& text) {
     if (error) {
@@ -42,16 +49,17 @@ bool Fail(QString* error, const QString& text) {
 // One PDF page per picture. At `dpi` the pictures' printer pixels are the
 // PDF's device pixels one to one, so each page is the picture's size, or the
 // sheet of paper the metrics name with the picture at its margins' corner.
-bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, const PageMetrics& metrics,
+bool WritePdf(const std::vector<SheetPictures>& pages, int dpi, const PageMetrics& metrics,
               QPdfWriter& writer, const QString& path, QString* error) {
     if (pages.empty()) {
         return Fail(error, QStringLiteral("There are no pages to save."));
     }
-    QSize pixels = pages.front()->Size();
+    QSize pixels = pages.front().page->Size();
     QPoint corner;
-    if (metrics.paperWidth > 0 && metrics.paperHeight > 0) {
+    const bool onPaper = metrics.paperWidth > 0 && metrics.paperHeight > 0;
+    if (onPaper) {
         pixels = QSize(metrics.paperWidth, metrics.paperHeight);
-        corner = QPoint(metrics.paperLeft, metrics.paperTop);
+        corner = QPoint(metrics.paperLeft - metrics.overlapX, metrics.paperTop - metrics.overlapY);
     }
     const QPageSize pageSize(QSizeF(double(pixels.width()) / dpi, double(pixels.height()) / dpi),
                              QPageSize::Inch, QString(), QPageSize::ExactMatch);
@@ -66,15 +74,24 @@ bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, const PageM
         return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
     }
     bool first = true;
-    for (const DisplayList* page : pages) {
+    for (const SheetPictures& sheet : pages) {
         if (!first && !writer.newPage()) {
             painter.end();
             return Fail(error, QStringLiteral("Cannot add a page to %1.").arg(path));
         }
         first = false;
+        if (sheet.marks) {
+            sheet.marks->Replay(painter);
+        }
         painter.save();
         painter.translate(corner);
-        page->Replay(painter);
+        if (onPaper) {
+            // A box or line that crosses the page's edge is kept whole in
+            // its picture; on paper it must stop there, not run on into
+            // the margins.
+            painter.setClipRect(QRect(QPoint(), sheet.page->Size()));
+        }
+        sheet.page->Replay(painter);
         painter.restore();
     }
     if (!painter.end()) {
@@ -84,22 +101,26 @@ bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, const PageM
 }
 
 // The chart's pages, or those of the given indices in their order.
-std::vector<const DisplayList*> CurrentPages(TOrgChart& chart, const std::vector<int>* only) {
+std::vector<SheetPictures> CurrentPages(TOrgChart& chart, const std::vector<int>* only) {
     if (!PagesFitGrid(chart)) {
         chart.RenderPages();
     }
     const auto& pictures = chart.PagePictures();
-    std::vector<const DisplayList*> pages;
+    std::vector<SheetPictures> pages;
+    const auto take = [&](int index) {
+        if (index >= 0 && index < static_cast<int>(pictures.size())) {
+            pages.push_back(
+                {pictures[static_cast<size_t>(index)].second.get(), chart.SheetMarksAt(index)});
+        }
+    };
     if (!only) {
-        for (const auto& page : pictures) {
-            pages.push_back(page.second.get());
+        for (int i = 0; i < static_cast<int>(pictures.size()); ++i) {
+            take(i);
         }
         return pages;
     }
     for (int index : *only) {
-        if (index >= 0 && index < static_cast<int>(pictures.size())) {
-            pages.push_back(pictures[static_cast<size_t>(index)].second.get());
-        }
+        take(index);
     }
     return pages;
 }
@@ -107,13 +128,13 @@ std::vector<const DisplayList*> CurrentPages(TOrgChart& chart, const std::vector
 } // namespace
 
 bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error) {
-    const std::vector<const DisplayList*> pages = CurrentPages(chart, nullptr);
+    const std::vector<SheetPictures> pages = CurrentPages(chart, nullptr);
     QPdfWriter writer(path);
     return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer, path, error);
 }
 
 bool SavePagesAsPdf(TOrgChart& chart, QIODevice& device, QString* error) {
-    const std::vector<const DisplayList*> pages = CurrentPages(chart, nullptr);
+    const std::vector<SheetPictures> pages = CurrentPages(chart, nullptr);
     QPdfWriter writer(&device);
     return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer,
                     QStringLiteral("the PDF"), error);
@@ -121,7 +142,7 @@ bool SavePagesAsPdf(TOrgChart& chart, QIODevice& device, QString* error) {
 
 bool SaveSelectedPagesAsPdf(TOrgChart& chart, const std::vector<int>& pageIndices,
                             QIODevice& device, QString* error) {
-    const std::vector<const DisplayList*> pages = CurrentPages(chart, &pageIndices);
+    const std::vector<SheetPictures> pages = CurrentPages(chart, &pageIndices);
     QPdfWriter writer(&device);
     return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer,
                     QStringLiteral("the PDF"), error);
@@ -182,9 +203,9 @@ bool SavePosterPdf(TOrgChart& chart, QIODevice& device, QString* error, QString*
 }
 
 bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path, QString* error) {
-    std::vector<const DisplayList*> pages;
+    std::vector<SheetPictures> pages;
     for (int i = 0; i < store.PageCount(); ++i) {
-        pages.push_back(&store.PageAt(i));
+        pages.push_back({&store.PageAt(i), store.MarksAt(i)});
     }
     QPdfWriter writer(path);
     return WritePdf(pages, store.PrinterDpiX(), store.Metrics(), writer, path, error);

@@ -242,9 +242,17 @@ const DisplayList& TPreviewPrinter::PageAt(int index) const {
     return *pages_[static_cast<size_t>(index)];
 }
 
-int TPreviewPrinter::AddPage(const DisplayList* picture) {
+int TPreviewPrinter::AddPage(const DisplayList* picture, const DisplayList* marks) {
     pages_.push_back(picture);
+    marks_.push_back(marks);
     return PageCount() - 1;
+}
+
+const DisplayList* TPreviewPrinter::MarksAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(marks_.size())) {
+        return nullptr;
+    }
+    return marks_[static_cast<size_t>(index)];
 }
 
 bool TPreviewPrinter::PrintRange(int first, int last) {
@@ -284,7 +292,7 @@ bool TPreviewPrinter::PrintPages(const std::vector<int>& indices) {
         printer_->setFullPage(true);
         printer_->setPageLayout(
             QPageLayout(QPageSize(pageSetup_->Paper()), pageSetup_->Orientation(), QMarginsF()));
-        corner = QPoint(m.paperLeft, m.paperTop);
+        corner = QPoint(m.paperLeft - m.overlapX, m.paperTop - m.overlapY);
     }
     printer_->setDocName(Title);
     // A job for a print queue: the server's answer is asked for before and
@@ -305,9 +313,18 @@ bool TPreviewPrinter::PrintPages(const std::vector<int>& indices) {
     }
     // The painter's coordinates are printer device pixels with (0, 0) at the
     // corner of the printable area (or of the sheet, with our own margins).
-    painter.translate(corner);
     for (size_t n = 0; n < indices.size(); ++n) {
+        if (const DisplayList* marks = MarksAt(indices[n])) {
+            marks->Replay(painter);
+        }
+        painter.save();
+        painter.translate(corner);
+        if (pageSetup_) {
+            // Whatever crosses the page's edge stops there, off the margins.
+            painter.setClipRect(QRect(QPoint(), PageAt(indices[n]).Size()));
+        }
         PageAt(indices[n]).Replay(painter);
+        painter.restore();
         if (n + 1 < indices.size() && !printer_->newPage()) {
             printer_->abort();
             painter.end();

@@ -99,8 +99,14 @@ public:
     int PageCount() const { return static_cast<int>(pages_.size()); }
     // Throws std::out_of_range outside 0 .. PageCount()-1.
     const DisplayList& PageAt(int index) const;
-    int AddPage(const DisplayList* picture);
-    void ClearPages() { pages_.clear(); }
+    // `marks`: what goes in the margins of the page's sheet of paper (a
+    // picture of the whole paper), or null.
+    int AddPage(const DisplayList* picture, const DisplayList* marks = nullptr);
+    const DisplayList* MarksAt(int index) const;
+    void ClearPages() {
+        pages_.clear();
+        marks_.clear();
+    }
 
     // Prints pages first..last (0-based, inclusive) as one job, each page
     // picture at the corner of the printable area at its own size; false when
@@ -117,6 +123,7 @@ public:
 
 private:
     std::vector<const DisplayList*> pages_;
+    std::vector<const DisplayList*> marks_;
     TPrinterOrientation orientation_ = poLandscape;
     std::unique_ptr<QPrinter> printer_;
     double scaleOverrideX_ = 0.0;

@@ -3,6 +3,7 @@
 #include <velorin/chart/layout_dump.h>
 #include <velorin/chart/page_fit.h>
 #include <velorin/chart/page_setup.h>
+#include <velorin/chart/sheet_marks.h>
 #include <velorin/chart/sheets.h>
 
 #include <QApplication>

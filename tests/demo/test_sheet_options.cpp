@@ -43,6 +43,17 @@ QJsonObject ReadJson(const QString& path) {
                                           : QJsonObject();
 }
 
+// Pixels of `image` inside `area` that differ from `other`.
+int Differing(const QImage& image, const QImage& other, const QRect& area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            n += image.pixel(x, y) != other.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
 QStringList SheetLabels(const QJsonObject& dump) {
     QStringList labels;
     for (const QJsonValue& sheet : dump.value("sheets").toArray()) {
@@ -121,6 +132,9 @@ private Q_SLOTS:
             << QStringList{"--fit-pages", "1x1", "--paper", "A5", "--margins", "70"} << "1x1";
         QTest::newRow("a sheet the wall does not have") << QStringList{"--pages", "Z9"} << "\"Z9\"";
         QTest::newRow("a page beyond the last") << QStringList{"--pages", "2,99"} << "\"99\"";
+        QTest::newRow("an overlap that leaves no paper")
+            << QStringList{"--overlap", "96"} << "--overlap 96";
+        QTest::newRow("overlap not a number") << QStringList{"--overlap", "wide"} << "\"wide\"";
     }
     void badSheetValuesAreRefused() {
         QFETCH(QStringList, arguments);
@@ -163,6 +177,99 @@ private Q_SLOTS:
         QCOMPARE(printed::pageCount(pdf), 3);
         QCOMPARE(printed::text(pdf, 1), printed::text(wholePdf, columns + 1));
         QCOMPARE(printed::text(pdf, 3), printed::text(wholePdf, 2));
+    }
+
+    // Labels and cut marks go in the margins only: inside the printed area
+    // the sheets are the same pixels as without them.
+    void marksStayInTheMargins() {
+        const QString plain = File(QStringLiteral("plain.pdf"));
+        const QString marked = File(QStringLiteral("marked.pdf"));
+        RunResult run = RunDemo(
+            {"--database", sample_, "--paper", "A4", "--margins", "10", "--export-pdf", plain});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        run = RunDemo({"--database", sample_, "--paper", "A4", "--margins", "10", "--page-labels",
+                       "--cut-marks", "--export-pdf", marked});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(printed::pageCount(marked), printed::pageCount(plain));
+        // A4 landscape at 50 dots per inch; the printed area begins 10 mm in.
+        const int dpi = 50;
+        const int margin = qRound(10 / 25.4 * dpi);
+        // The sheet in the second row and column: neighbours on all sides.
+        const QJsonObject dump = [&] {
+            const QString layout = File(QStringLiteral("plain.json"));
+            RunDemo({"--database", sample_, "--paper", "A4", "--export-layout", layout});
+            return ReadJson(layout);
+        }();
+        const int columns = dump.value("page").toObject().value("colPages").toInt();
+        QVERIFY(columns >= 3 && dump.value("page").toObject().value("rowPages").toInt() >= 2);
+        for (const int page : {1, columns + 2}) {
+            const QImage a = printed::rasterise(plain, page, dpi);
+            const QImage b = printed::rasterise(marked, page, dpi);
+            QCOMPARE(a.size(), b.size());
+            const QRect inside =
+                a.rect().adjusted(margin + 1, margin + 1, -margin - 1, -margin - 1);
+            QCOMPARE(Differing(a, b, inside), 0);
+            // Without marks the margins are blank paper: boxes and lines
+            // that cross a sheet's edge stop at it.
+            QImage blank(a.size(), a.format());
+            blank.fill(Qt::white);
+            const QRect printedArea =
+                a.rect().adjusted(margin - 1, margin - 1, -margin + 1, -margin + 1);
+            QCOMPARE(Differing(a, blank, a.rect()) - Differing(a, blank, printedArea), 0);
+            QVERIFY(Differing(a, b, a.rect()) > 0);
+            b.save(testenv::artifactDir() + QStringLiteral("/sheet-marks-%1.png").arg(page));
+        }
+        const QString text = printed::text(marked, columns + 2);
+        for (const QString& label : {QStringLiteral("B2"), QStringLiteral("A2"),
+                                     QStringLiteral("B1"), QStringLiteral("B3")}) {
+            QVERIFY2(text.contains(label), qPrintable(label + QLatin1String(": ") + text));
+        }
+        // Labels ask for margins of at least 5 mm.
+        const QString narrow = File(QStringLiteral("narrow.json"));
+        run = RunDemo({"--database", sample_, "--paper", "A4", "--margins", "2", "--page-labels",
+                       "--export-layout", narrow});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        // 297 mm less twice 5 mm at 600 per inch, by the no-printer 6.2.
+        QCOMPARE(ReadJson(narrow).value("page").toObject().value("widthPx").toInt(),
+                 qRound((7016 - 2 * 118) / 6.2));
+    }
+
+    // With an overlap each sheet repeats the edge of its neighbour's own
+    // area: the strip right of A1's own area shows what A2 shows first.
+    void sheetsRepeatTheirNeighboursStrips() {
+        const QString pdf = File(QStringLiteral("overlap.pdf"));
+        const QString layout = File(QStringLiteral("overlap.json"));
+        const RunResult run =
+            RunDemo({"--database", sample_, "--paper", "A4", "--margins", "10", "--overlap", "10",
+                     "--export-pdf", pdf, "--export-layout", layout});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        // 297 mm less 10 mm margins and 10 mm strips on both sides: 6072
+        // printer pixels of own area, 979 panel pixels.
+        const QJsonObject a1 = ReadJson(layout).value("sheets").toArray().first().toObject();
+        QCOMPARE(a1.value("width").toInt(), 979);
+        // At 150 dots per inch a printer pixel is a quarter of a raster one;
+        // margins and strips are 236 printer pixels, the own area 6072.
+        const QImage first = printed::rasterise(pdf, 1, 150);
+        const QImage second = printed::rasterise(pdf, 2, 150);
+        const int top = 472 / 4;
+        const int height = (4961 - 2 * 472) / 4;
+        int differing = 0;
+        int inked = 0;
+        for (int y = top; y < top + height; ++y) {
+            for (int x = 0; x < 236 / 4; ++x) {
+                // A1's right strip against A2's first columns of its own area.
+                const QRgb strip = first.pixel((472 + 6072) / 4 + x, y);
+                const QRgb own = second.pixel(472 / 4 + x, y);
+                differing += strip != own ? 1 : 0;
+                // A2's left strip against the last columns of A1's own area.
+                const QRgb back = second.pixel(236 / 4 + x, y);
+                const QRgb end = first.pixel((472 + 6072 - 236) / 4 + x, y);
+                differing += back != end ? 1 : 0;
+                inked += qGray(back) < 250 ? 1 : 0;
+            }
+        }
+        QCOMPARE(differing, 0);
+        QVERIFY(inked > 0);
     }
 
     void aFitSaysWhichZoomItChose() {

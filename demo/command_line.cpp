@@ -72,6 +72,7 @@ const OptionSpec kOptions[] = {
     {"page-labels", Takes::Nothing},
     {"cut-marks", Takes::Nothing},
     {"overlap", Takes::Value},
+    {"branch", Takes::Value},
     {"help", Takes::Nothing},
 };
 

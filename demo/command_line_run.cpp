@@ -182,6 +182,7 @@ int CommandLineRun::Execute(bool keepWindow) {
         printer.SetOrientation(poLandscape);
     }
     pipeline.Printer().SetPageSetup(options_.sheets.Setup());
+    pipeline.Source().SetBranch(options_.sheets.branch);
 
     // Load, level limit, zoom.
     bool failed = false;

@@ -5,6 +5,7 @@
 #include "demo/feed_reader.h"
 #include "demo/org_tables.h"
 #include "demo/row_checks.h"
+#include <velorin/chart/branch_feed.h>
 #include <velorin/chart/data_control.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/org_data_info.h>
@@ -88,6 +89,11 @@ void OrgSource::Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome) {
 
     // Clean-up: the chart is built from whatever was read, and every later
     // step runs even when an earlier one fails.
+    if (!branch_.isEmpty()) {
+        auto branch = std::make_unique<TDataControl>();
+        branchFound_ = CopyBranch(*feed, branch_, *branch);
+        feed = std::move(branch);
+    }
     outcome.units = feed->NodeCount();
     failure.Run([&] { chart.BuildChart(feed.get(), true); });
     scratch.reset();

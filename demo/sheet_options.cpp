@@ -29,6 +29,7 @@ const char* const kSheetOptionsUsage =
     "  --cut-marks           mark the corners of each sheet's own area in the margins\n"
     "  --overlap MM          each sheet repeats a strip of MM millimetres of its\n"
     "                        neighbours, marked in the margins, for gluing\n"
+    "  --branch CODE         chart only the unit CODE and everything under it\n"
     "  --poster-pdf FILE     write the whole chart at its zoom as one PDF page of\n"
     "                        the chart's own size (at most 200 inches a side)\n";
 
@@ -54,7 +55,8 @@ std::optional<PageSetup> SheetOptions::Setup() const {
 
 bool IsSheetOption(const QByteArray& name) {
     return name == "paper" || name == "orientation" || name == "margins" || name == "pages" ||
-           name == "fit-pages" || name == "page-labels" || name == "cut-marks" || name == "overlap";
+           name == "fit-pages" || name == "page-labels" || name == "cut-marks" ||
+           name == "overlap" || name == "branch";
 }
 
 std::optional<QString> TakeSheetOption(const QByteArray& name, const QString& value,
@@ -94,6 +96,11 @@ std::optional<QString> TakeSheetOption(const QByteArray& name, const QString& va
                 .arg(value);
         }
         options.overlapMm = mm;
+    } else if (name == "branch") {
+        if (value.isEmpty()) {
+            return QStringLiteral("--branch needs the code of a unit");
+        }
+        options.branch = value;
     } else if (name == "pages") {
         if (value.trimmed().isEmpty()) {
             return QStringLiteral("--pages needs a list of sheets, such as B3,C1 or 4-6");
@@ -139,6 +146,9 @@ QString CheckSheetOptions(const SheetOptions& options) {
 namespace velorin {
 
 std::optional<QString> ApplySheetOptions(const SheetOptions& options, ChartPipeline& pipeline) {
+    if (!options.branch.isEmpty() && !pipeline.Source().BranchFound()) {
+        return QStringLiteral("--branch: there is no unit \"%1\"").arg(options.branch);
+    }
     if (options.fit) {
         const int columns = options.fit->width();
         const int rows = options.fit->height();

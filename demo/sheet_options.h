@@ -21,6 +21,7 @@ struct SheetOptions {
     bool pageLabels = false;
     bool cutMarks = false;
     std::optional<double> overlapMm;
+    QString branch; // empty: the whole organisation
 
     // The paper to use when any of paper, orientation or margins was given:
     // the rest come from the defaults (A4, landscape, 10 mm).

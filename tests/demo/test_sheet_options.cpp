@@ -134,6 +134,8 @@ private Q_SLOTS:
         QTest::newRow("a page beyond the last") << QStringList{"--pages", "2,99"} << "\"99\"";
         QTest::newRow("an overlap that leaves no paper")
             << QStringList{"--overlap", "96"} << "--overlap 96";
+        QTest::newRow("a branch the organisation does not have")
+            << QStringList{"--branch", "Z9999"} << "\"Z9999\"";
         QTest::newRow("overlap not a number") << QStringList{"--overlap", "wide"} << "\"wide\"";
     }
     void badSheetValuesAreRefused() {
@@ -270,6 +272,21 @@ private Q_SLOTS:
         }
         QCOMPARE(differing, 0);
         QVERIFY(inked > 0);
+    }
+
+    // A branch is its unit and everything under it, alone.
+    void aBranchIsChartedAlone() {
+        const QString layout = File(QStringLiteral("branch.json"));
+        const RunResult run =
+            RunDemo({"--database", sample_, "--branch", "A2100", "--export-layout", layout});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QStringList codes;
+        for (const QJsonValue& box : ReadJson(layout).value("boxes").toArray()) {
+            codes << box.toObject().value("code").toString();
+        }
+        codes.sort();
+        QCOMPARE(codes, (QStringList{"A2100", "A2110", "A2111", "A21111", "A21112", "A2112",
+                                     "A2120", "A2130", "A2131", "A2132"}));
     }
 
     void aFitSaysWhichZoomItChose() {

@@ -109,16 +109,22 @@ void TOrgChart::RenderPages() {
 
 QRect TOrgChart::ChartExtent() const {
     QRect extent;
+    // A segment of no width or height draws nothing, wherever it stands.
+    const auto add = [&extent](const QRect& r) {
+        if (!r.isEmpty()) {
+            extent |= r;
+        }
+    };
     for (int i = 0; i < boxes_->MainCount(); ++i) {
         const TOrgBase* box = boxes_->MainItem(i);
         if (!box->Visible()) {
             continue;
         }
-        extent |= box->BoundsRect();
+        add(box->BoundsRect());
         const TOrgList& children = box->Children();
         for (int j = 0; j < children.SideCount(); ++j) {
             if (children.SideItem(j)->Visible()) {
-                extent |= children.SideItem(j)->BoundsRect();
+                add(children.SideItem(j)->BoundsRect());
             }
         }
     }
@@ -126,12 +132,12 @@ QRect TOrgChart::ChartExtent() const {
         const TOrgLineGroup* group = lineGroups_->GroupAt(g);
         for (int l = 0; l < group->LineCount(); ++l) {
             if (group->LineAt(l)->Visible()) {
-                extent |= group->LineAt(l)->BoundsRect();
+                add(group->LineAt(l)->BoundsRect());
             }
         }
     }
     for (int t = 0; t < textsInfo_->TextCount(); ++t) {
-        extent |= textsInfo_->TextAt(t)->BoundsRect();
+        add(textsInfo_->TextAt(t)->BoundsRect());
     }
     return extent;
 }

@@ -304,6 +304,27 @@ private Q_SLOTS:
         QCOMPARE(grid.value("rowPages").toInt(), 1);
         QCOMPARE(SheetLabels(dump).size(), grid.value("colPages").toInt());
     }
+
+    // The poster is the chart's own size after the zooms a fit tried: the
+    // chart's ink reaches every edge of the page.
+    void thePosterOfAFittedChartHasNoEmptyBorder() {
+        const QString poster = File(QStringLiteral("fitted-poster.pdf"));
+        const RunResult run = RunDemo(
+            {"--database", sample_, "--paper", "A4", "--fit-pages", "3x2", "--poster-pdf", poster});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(printed::pageCount(poster), 1);
+        const QImage page = printed::rasterise(poster, 1, 36);
+        const QRect ink = printed::darkBounds(page, 200);
+        QVERIFY2(ink.left() <= 1 && ink.right() >= page.width() - 2 && ink.top() <= 1 &&
+                     ink.bottom() >= page.height() - 2,
+                 qPrintable(QStringLiteral("ink %1,%2 %3x%4 on %5x%6")
+                                .arg(ink.x())
+                                .arg(ink.y())
+                                .arg(ink.width())
+                                .arg(ink.height())
+                                .arg(page.width())
+                                .arg(page.height())));
+    }
 };
 
 VELORIN_TEST_MAIN(TestSheetOptions)

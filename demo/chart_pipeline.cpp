@@ -77,10 +77,10 @@ bool ChartPipeline::WriteLayout(QIODevice& device, QString* error) {
 
 bool ChartPipeline::WritePdf(QIODevice& device, QString* error) {
     ApplyPrinterMetrics(chart_, printer_);
-    if (chosenSheets_) {
-        return SaveSelectedPagesAsPdf(chart_, *chosenSheets_, device, error);
-    }
-    return SavePagesAsPdf(chart_, device, error);
+    SheetPdfOptions options;
+    options.pages = chosenSheets_ ? &*chosenSheets_ : nullptr;
+    options.overview = overview_;
+    return SaveSheetsAsPdf(chart_, device, options, error);
 }
 
 bool ChartPipeline::WritePoster(QIODevice& device, QString* error) {

@@ -50,6 +50,8 @@ public:
     // written and printed; false with `error` set when the list names
     // sheets the chart does not have.
     bool ChooseSheets(const QString& list, QString* error);
+    // Whether the PDF begins with an overview sheet of the whole wall.
+    void SetOverview(bool on) { overview_ = on; }
 
     // The laid-out chart as JSON, or every page as one PDF page, into
     // `device`; false with `error` set when it cannot be written.
@@ -67,6 +69,7 @@ private:
     TOrgChart& chart_;
     TPreviewPrinter& printer_;
     std::optional<std::vector<int>> chosenSheets_;
+    bool overview_ = false;
 };
 
 } // namespace velorin

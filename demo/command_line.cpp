@@ -73,6 +73,7 @@ const OptionSpec kOptions[] = {
     {"cut-marks", Takes::Nothing},
     {"overlap", Takes::Value},
     {"branch", Takes::Value},
+    {"overview", Takes::Nothing},
     {"help", Takes::Nothing},
 };
 

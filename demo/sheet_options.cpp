@@ -29,6 +29,8 @@ const char* const kSheetOptionsUsage =
     "  --cut-marks           mark the corners of each sheet's own area in the margins\n"
     "  --overlap MM          each sheet repeats a strip of MM millimetres of its\n"
     "                        neighbours, marked in the margins, for gluing\n"
+    "  --overview            begin the PDF with a sheet of the whole chart, scaled\n"
+    "                        down, with every sheet outlined and labelled on it\n"
     "  --branch CODE         chart only the unit CODE and everything under it\n"
     "  --poster-pdf FILE     write the whole chart at its zoom as one PDF page of\n"
     "                        the chart's own size (at most 200 inches a side)\n";
@@ -56,7 +58,7 @@ std::optional<PageSetup> SheetOptions::Setup() const {
 bool IsSheetOption(const QByteArray& name) {
     return name == "paper" || name == "orientation" || name == "margins" || name == "pages" ||
            name == "fit-pages" || name == "page-labels" || name == "cut-marks" ||
-           name == "overlap" || name == "branch";
+           name == "overlap" || name == "branch" || name == "overview";
 }
 
 std::optional<QString> TakeSheetOption(const QByteArray& name, const QString& value,
@@ -96,6 +98,8 @@ std::optional<QString> TakeSheetOption(const QByteArray& name, const QString& va
                 .arg(value);
         }
         options.overlapMm = mm;
+    } else if (name == "overview") {
+        options.overview = true;
     } else if (name == "branch") {
         if (value.isEmpty()) {
             return QStringLiteral("--branch needs the code of a unit");
@@ -149,6 +153,7 @@ std::optional<QString> ApplySheetOptions(const SheetOptions& options, ChartPipel
     if (!options.branch.isEmpty() && !pipeline.Source().BranchFound()) {
         return QStringLiteral("--branch: there is no unit \"%1\"").arg(options.branch);
     }
+    pipeline.SetOverview(options.overview);
     if (options.fit) {
         const int columns = options.fit->width();
         const int rows = options.fit->height();

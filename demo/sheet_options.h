@@ -22,6 +22,7 @@ struct SheetOptions {
     bool cutMarks = false;
     std::optional<double> overlapMm;
     QString branch; // empty: the whole organisation
+    bool overview = false;
 
     // The paper to use when any of paper, orientation or margins was given:
     // the rest come from the defaults (A4, landscape, 10 mm).

@@ -1,6 +1,7 @@
 #include <velorin/print/pdf_export.h>
 
 #include <velorin/chart/org_chart.h>
+#include <velorin/chart/sheets.h>
 #include <velorin/print/preview_printer.h>
 
 #include <QPageLayout>
@@ -8,8 +9,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <QFont>
+#include <QPen>
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace velorin {
@@ -33,6 +38,45 @@ bool PagesFitGrid(const TOrgChart& chart) {
     return true;
 }
 
+// The overview sheet: the whole page grid (without its outlines) scaled
+// down into `area`, and over it every sheet's own area outlined and
+// labelled, so that one sees how the wall goes together.
+void DrawOverview(QPainter& painter, const QRect& area, TOrgChart& chart) {
+    const DisplayList grid = chart.RenderPageGrid(false);
+    const std::vector<Sheet> sheets = ChartSheets(chart);
+    if (grid.Size().isEmpty() || area.isEmpty()) {
+        return;
+    }
+    const double scale =
+        std::min(double(area.width()) / grid.Width(), double(area.height()) / grid.Height());
+    painter.setClipRect(area);
+    painter.translate(area.left() + (area.width() - grid.Width() * scale) / 2,
+                      area.top() + (area.height() - grid.Height() * scale) / 2);
+    painter.scale(scale, scale);
+    grid.Replay(painter);
+    // Sheets in printer pixels of the grid: each at its column and row.
+    const PageMetrics& m = chart.Metrics();
+    const int w = m.printerPageWidth;
+    const int h = m.printerPageHeight;
+    // Translucent, so that the chart stays legible under the labels.
+    QPen pen(QColor(200, 40, 40, 170));
+    const double penWidth = std::max(1.0, 0.4 / 25.4 * m.printerDpiX / scale);
+    pen.setWidthF(penWidth);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(std::max(1, std::min(w, h) / 5));
+    font.setBold(true);
+    painter.setFont(font);
+    for (const Sheet& sheet : sheets) {
+        const QRect own(sheet.column * w, sheet.row * h, w, h);
+        // Inside the sheet, so that the outer edges are not clipped.
+        const double inset = penWidth / 2;
+        painter.drawRect(QRectF(own).adjusted(inset, inset, -inset, -inset));
+        painter.drawText(own, Qt::AlignCenter, sheet.label);
+    }
+}
+
 // A page picture and what goes in the margins of its sheet (may be null).
 struct SheetPictures {
     const DisplayList* page = nullptr;
@@ -49,8 +93,11 @@ bool Fail(QString* error, const QString& text) {
 // One PDF page per picture. At `dpi` the pictures' printer pixels are the
 // PDF's device pixels one to one, so each page is the picture's size, or the
 // sheet of paper the metrics name with the picture at its margins' corner.
+// `overview`, when set, draws a first page into the printable area it is
+// given (device pixels of the page).
 bool WritePdf(const std::vector<SheetPictures>& pages, int dpi, const PageMetrics& metrics,
-              QPdfWriter& writer, const QString& path, QString* error) {
+              QPdfWriter& writer, const QString& path, QString* error,
+              const std::function<void(QPainter&, const QRect&)>& overview = {}) {
     if (pages.empty()) {
         return Fail(error, QStringLiteral("There are no pages to save."));
     }
@@ -74,6 +121,12 @@ bool WritePdf(const std::vector<SheetPictures>& pages, int dpi, const PageMetric
         return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
     }
     bool first = true;
+    if (overview) {
+        painter.save();
+        overview(painter, QRect(corner, pages.front().page->Size()));
+        painter.restore();
+        first = false;
+    }
     for (const SheetPictures& sheet : pages) {
         if (!first && !writer.newPage()) {
             painter.end();
@@ -146,6 +199,20 @@ bool SaveSelectedPagesAsPdf(TOrgChart& chart, const std::vector<int>& pageIndice
     QPdfWriter writer(&device);
     return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer,
                     QStringLiteral("the PDF"), error);
+}
+
+bool SaveSheetsAsPdf(TOrgChart& chart, QIODevice& device, const SheetPdfOptions& options,
+                     QString* error) {
+    const std::vector<SheetPictures> pages = CurrentPages(chart, options.pages);
+    std::function<void(QPainter&, const QRect&)> overview;
+    if (options.overview) {
+        overview = [&chart](QPainter& painter, const QRect& area) {
+            DrawOverview(painter, area, chart);
+        };
+    }
+    QPdfWriter writer(&device);
+    return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer,
+                    QStringLiteral("the PDF"), error, overview);
 }
 
 bool SavePosterPdf(TOrgChart& chart, QIODevice& device, QString* error, QString* note) {

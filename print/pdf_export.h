@@ -37,6 +37,18 @@ constexpr double kPosterLimitInches = 200.0;
 bool SavePosterPdf(TOrgChart& chart, QIODevice& device, QString* error = nullptr,
                    QString* note = nullptr);
 
+// What a PDF of the chart's sheets holds besides them.
+struct SheetPdfOptions {
+    // Only the pages of these indices, in this order (see
+    // SaveSelectedPagesAsPdf); null: every page.
+    const std::vector<int>* pages = nullptr;
+    // A first page, not numbered, with the whole chart scaled down to fit
+    // it and every sheet outlined and labelled over it.
+    bool overview = false;
+};
+bool SaveSheetsAsPdf(TOrgChart& chart, QIODevice& device, const SheetPdfOptions& options,
+                     QString* error = nullptr);
+
 // Writes the pages of a page store the same way; false when it holds none.
 bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path,
                         QString* error = nullptr);

@@ -289,6 +289,33 @@ private Q_SLOTS:
                                      "A2120", "A2130", "A2131", "A2132"}));
     }
 
+    // The overview comes first, unnumbered, with every sheet's label; the
+    // sheets after it are those of a PDF without it.
+    void anOverviewSheetComesFirst() {
+        const QString plain = File(QStringLiteral("no-overview.pdf"));
+        const QString pdf = File(QStringLiteral("overview.pdf"));
+        const QString layout = File(QStringLiteral("overview.json"));
+        RunResult run = RunDemo({"--database", sample_, "--levels", "4", "--export-pdf", plain});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        run = RunDemo({"--database", sample_, "--levels", "4", "--overview", "--export-pdf", pdf,
+                       "--export-layout", layout});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        const int sheets = printed::pageCount(plain);
+        QCOMPARE(printed::pageCount(pdf), sheets + 1);
+        const QJsonObject dump = ReadJson(layout);
+        QCOMPARE(SheetLabels(dump).size(), sheets);
+        QCOMPARE(dump.value("sheets").toArray().first().toObject().value("page").toInt(), 1);
+        const QString overview = printed::text(pdf, 1);
+        for (const QString& label : SheetLabels(dump)) {
+            QVERIFY2(overview.contains(label), qPrintable(label));
+        }
+        for (int page = 1; page <= sheets; ++page) {
+            QCOMPARE(printed::text(pdf, page + 1), printed::text(plain, page));
+        }
+        printed::rasterise(pdf, 1, 40)
+            .save(testenv::artifactDir() + QStringLiteral("/overview-sheet.png"));
+    }
+
     void aFitSaysWhichZoomItChose() {
         const QString layout = File(QStringLiteral("fit.json"));
         const RunResult run = RunDemo({"--database", sample_, "--paper", "A3", "--fit-pages", "2x1",

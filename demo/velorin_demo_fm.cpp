@@ -7,16 +7,21 @@
 #include "demo/org_source.h"
 #include "demo/shaded_strip.h"
 #include "demo/tool_icons.h"
+#include <velorin/print/preview_printer.h>
 #include <velorin/widgets/message_seam.h>
 #include <velorin/widgets/org_control.h>
+#include <velorin/widgets/page_setup_dialog.h>
 
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
 #include <QSplitter>
 #include <QSqlQueryModel>
 #include <QStatusBar>
@@ -74,6 +79,7 @@ TVelorinDemoFm::TVelorinDemoFm(const QString& databasePath, bool designing, QWid
 TVelorinDemoFm::TVelorinDemoFm(const QByteArray& databaseFileName, bool designing, QWidget* parent)
     : QMainWindow(parent), databasePath_(QFile::decodeName(databaseFileName)),
       source_(std::make_unique<OrgSource>(databaseFileName)) {
+    designing_ = designing;
     setObjectName(QStringLiteral("VelorinDemoFm"));
     setWindowTitle(QStringLiteral("Velorin Demo"));
     setFont(ArialFont(false));
@@ -211,6 +217,81 @@ void TVelorinDemoFm::CreateToolBar(QWidget* parent) {
     PageLineShowBtn->setText(QString::fromLatin1(kPageLineHide));
     PageLineShowBtn->setGeometry(389, 3, 97, 26);
     connect(PageLineShowBtn, &QToolButton::clicked, this, [this] { PageLineShowBtnClick(); });
+
+    PageSetupBtn = new QToolButton(Panel1);
+    PageSetupBtn->setObjectName(QStringLiteral("PageSetupBtn"));
+    PageSetupBtn->setAutoRaise(true);
+    PageSetupBtn->setText(QStringLiteral("Page Setup"));
+    PageSetupBtn->setGeometry(490, 3, 80, 26);
+    connect(PageSetupBtn, &QToolButton::clicked, this, [this] { PageSetupBtnClick(); });
+
+    FitBtn = new QToolButton(Panel1);
+    FitBtn->setObjectName(QStringLiteral("FitBtn"));
+    FitBtn->setAutoRaise(true);
+    FitBtn->setText(QStringLiteral("Fit to Sheets"));
+    FitBtn->setGeometry(572, 3, 90, 26);
+    connect(FitBtn, &QToolButton::clicked, this, [this] { FitBtnClick(); });
+}
+
+void TVelorinDemoFm::PageSetupBtnClick() {
+    PageSetupDialog dialog(this);
+    dialog.SetSetup(pipeline_->Printer().ChosenPageSetup());
+    if (dialog.exec() == QDialog::Accepted) {
+        ApplyPageSetup(dialog.Setup());
+    }
+}
+
+void TVelorinDemoFm::ApplyPageSetup(const std::optional<PageSetup>& setup) {
+    pipeline_->Printer().SetPageSetup(setup);
+    if (!designing_) {
+        QSettings settings;
+        SavePageSetup(settings, setup);
+    }
+    // The zoom in force, laid out on the new paper.
+    ZomComboBoxChange();
+}
+
+void TVelorinDemoFm::FitBtnClick() {
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, QStringLiteral("Fit to Sheets"),
+                                               QStringLiteral("Columns x rows of sheets:"),
+                                               QLineEdit::Normal, QStringLiteral("4x3"), &ok);
+    if (!ok) {
+        return;
+    }
+    const QStringList parts = text.trimmed().toLower().split(QLatin1Char('x'));
+    const int columns = parts.size() == 2 ? parts[0].toInt() : 0;
+    const int rows = parts.size() == 2 ? parts[1].toInt() : 0;
+    if (columns < 1 || rows < 1) {
+        messages::Show(
+            messages::Kind::Information,
+            QStringLiteral("\"%1\" is not columns x rows of sheets, such as 4x3.").arg(text));
+        return;
+    }
+    FitToSheets(columns, rows);
+}
+
+std::optional<int> TVelorinDemoFm::FitToSheets(int columns, int rows) {
+    std::optional<int> zoom;
+    Guarded([&] {
+        const WaitCursor wait;
+        zoom = pipeline_->FitToSheets(columns, rows);
+    });
+    if (!zoom) {
+        messages::Show(messages::Kind::Information,
+                       QStringLiteral("The chart does not fit on %1 x %2 sheets even at 10 %.")
+                           .arg(columns)
+                           .arg(rows));
+        return zoom;
+    }
+    // The chooser shows the fitted zoom (an item of its own when it offers
+    // no such percentage).
+    const QString item = QStringLiteral("%1%").arg(*zoom);
+    if (ZomComboBox->findText(item) < 0) {
+        ZomComboBox->addItem(item);
+    }
+    ZomComboBox->setCurrentIndex(ZomComboBox->findText(item));
+    return zoom;
 }
 
 void TVelorinDemoFm::CreateDataPanel(QWidget* parent) {
@@ -298,6 +379,11 @@ void TVelorinDemoFm::FormShow() {
         return;
     }
     formShown_ = true;
+    if (!designing_) {
+        // The paper chosen in an earlier run.
+        QSettings settings;
+        pipeline_->Printer().SetPageSetup(LoadPageSetup(settings));
+    }
     Guarded([this] {
         pipeline_->Open();
         LoadChart(-1);

@@ -379,8 +379,8 @@ void TVelorinDemoFm::FormShow() {
         return;
     }
     formShown_ = true;
-    if (!designing_) {
-        // The paper chosen in an earlier run.
+    if (!designing_ && !pipeline_->Printer().ChosenPageSetup()) {
+        // The paper chosen in an earlier run, unless the command line chose one.
         QSettings settings;
         pipeline_->Printer().SetPageSetup(LoadPageSetup(settings));
     }

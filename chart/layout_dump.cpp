@@ -3,6 +3,7 @@
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/org_line.h>
+#include <velorin/chart/sheets.h>
 
 #include <QLocale>
 #include <QString>
@@ -134,7 +135,7 @@ void WriteGroup(JsonWriter& w, const TOrgLineGroup& group) {
 
 } // namespace
 
-QByteArray LayoutDumpJson(const TOrgChart& chart) {
+QByteArray LayoutDumpJson(const TOrgChart& chart, const std::vector<int>* printedSheets) {
     JsonWriter w;
     const TPageControl& page = chart.PageControl();
     const PageMetrics& metrics = chart.Metrics();
@@ -177,6 +178,27 @@ QByteArray LayoutDumpJson(const TOrgChart& chart) {
         const TOrgLabel& label = *labels.TextAt(t);
         w.Raw(t ? ",\n  {" : "\n  {").Key("caption").String(label.Caption()).Raw(", ");
         w.Geometry(label.Left(), label.Top(), label.Width(), label.Height()).Raw("}");
+    }
+    w.Raw("],\n ").Key("sheets").Raw("[");
+    const std::vector<Sheet> sheets = ChartSheets(chart);
+    std::vector<int> all;
+    if (!printedSheets) {
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            all.push_back(static_cast<int>(i));
+        }
+        printedSheets = &all;
+    }
+    bool firstSheet = true;
+    for (int index : *printedSheets) {
+        if (index < 0 || index >= static_cast<int>(sheets.size())) {
+            continue;
+        }
+        const Sheet& sheet = sheets[static_cast<size_t>(index)];
+        w.Raw(firstSheet ? "\n  {" : ",\n  {").Key("label").String(sheet.label).Raw(", ");
+        w.Key("page").Int(sheet.page).Raw(", ");
+        w.Geometry(sheet.area.left(), sheet.area.top(), sheet.area.width(), sheet.area.height());
+        w.Raw("}");
+        firstSheet = false;
     }
     w.Raw("]}\n");
     return w.Result();

@@ -127,6 +127,10 @@ public:
     // Rendered pages, named "PAGE_1", "PAGE_2", ... in row-major order; owned.
     using PagePicture = std::pair<QString, std::unique_ptr<DisplayList>>;
     const std::vector<PagePicture>& PagePictures() const { return pagePictures_; }
+    // What goes in the margins of the sheet of page `index` (a picture of
+    // the whole paper, see SheetMarks), made with the page pictures; null
+    // when the page metrics ask for nothing there.
+    const DisplayList* SheetMarksAt(int index) const;
 
     // Page area (screen pixels).
     int LeftMargin = 0;
@@ -193,8 +197,13 @@ public:
     void RenderPages();
     // The whole page grid drawn at once: one picture of ColPages x RowPages
     // printer pages (printer pixels, origin at the first page's corner), the
-    // drawing RenderPages cuts into the page pictures.
-    DisplayList RenderPageGrid();
+    // drawing RenderPages cuts into the page pictures. Without `outlines`
+    // the page outlines are left out whatever PageOutLine says (a drawing of
+    // the chart alone).
+    DisplayList RenderPageGrid(bool outlines = true);
+    // The panel rectangle the chart's visible boxes, segments and labels
+    // cover; empty for an empty chart.
+    QRect ChartExtent() const;
 
 private:
     void AdoptStrayBoxes(const std::vector<TOrgBase*>& made);
@@ -206,6 +215,7 @@ private:
     std::unique_ptr<TOrgList> boxes_;
     std::unique_ptr<TOrgLineGroupList> lineGroups_;
     std::vector<PagePicture> pagePictures_;
+    std::vector<DisplayList> sheetMarks_;
     std::vector<std::unique_ptr<TOrgBase>> strayBoxes_;
     // The grid origin held for the length of one build: the page metrics
     // behind it cannot change while a build runs.

@@ -25,6 +25,23 @@ struct PageMetrics {
     // both directions when they are drawn for printing.
     int pageHeightPx = 763;
 
+    // The whole sheet of paper, printer pixels, and where the printable
+    // area begins on it. A width of 0 means the sheet is the printable area
+    // itself (the printer's own page, whose margins the printer keeps).
+    int paperWidth = 0;
+    int paperHeight = 0;
+    int paperLeft = 0;
+    int paperTop = 0;
+    // The strip each sheet repeats of its neighbours on every side, printer
+    // pixels: page pictures are the own area (printerPageWidth x
+    // printerPageHeight) and this much more on each side, and go on the
+    // paper at (paperLeft - overlapX, paperTop - overlapY).
+    int overlapX = 0;
+    int overlapY = 0;
+    // Assembly aids drawn in the margins of each sheet of paper.
+    bool sheetLabels = false;
+    bool cutMarks = false;
+
     // What a machine without an installed printer lays out against.
     static PageMetrics NoPrinter() { return PageMetrics(); }
 

@@ -3,6 +3,8 @@
 #include <velorin/chart/org_label.h>
 #include <velorin/chart/org_line.h>
 #include <velorin/chart/page_drawing.h>
+#include <velorin/chart/sheet_marks.h>
+#include <velorin/chart/sheets.h>
 
 namespace velorin {
 
@@ -68,12 +70,34 @@ void TOrgChart::RenderPages() {
         PagesReplaced();
     }
     pagePictures_.clear();
+    sheetMarks_.clear();
 
     const QSize page(metrics_.printerPageWidth, metrics_.printerPageHeight);
+    const int columns = pageControl_->ColPages();
+    const int rows = pageControl_->RowPages();
     // Each page keeps only the drawing that reaches it, moved to its own
     // origin; the pages share the grid's recorded commands.
-    std::vector<DisplayList> pages =
-        RenderPageGrid().CutPages(page, pageControl_->ColPages(), pageControl_->RowPages());
+    const DisplayList grid = RenderPageGrid();
+    std::vector<DisplayList> pages;
+    const int ox = metrics_.overlapX;
+    const int oy = metrics_.overlapY;
+    if (ox > 0 || oy > 0) {
+        // Each page also repeats a strip of its neighbours on every side.
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                pages.push_back(grid.Cut(QRect(c * page.width() - ox, r * page.height() - oy,
+                                               page.width() + 2 * ox, page.height() + 2 * oy)));
+            }
+        }
+    } else {
+        pages = grid.CutPages(page, columns, rows);
+    }
+    if (WantsSheetMarks(metrics_)) {
+        const std::vector<Sheet> wall = ChartSheets(*this);
+        for (const Sheet& sheet : wall) {
+            sheetMarks_.push_back(SheetMarks(sheet, wall, columns, rows, metrics_));
+        }
+    }
     pagePictures_.reserve(pages.size());
     int n = 1;
     for (DisplayList& picture : pages) {
@@ -83,7 +107,49 @@ void TOrgChart::RenderPages() {
     }
 }
 
-DisplayList TOrgChart::RenderPageGrid() {
+QRect TOrgChart::ChartExtent() const {
+    QRect extent;
+    // A segment of no width or height draws nothing, wherever it stands.
+    const auto add = [&extent](const QRect& r) {
+        if (!r.isEmpty()) {
+            extent |= r;
+        }
+    };
+    for (int i = 0; i < boxes_->MainCount(); ++i) {
+        const TOrgBase* box = boxes_->MainItem(i);
+        if (!box->Visible()) {
+            continue;
+        }
+        add(box->BoundsRect());
+        const TOrgList& children = box->Children();
+        for (int j = 0; j < children.SideCount(); ++j) {
+            if (children.SideItem(j)->Visible()) {
+                add(children.SideItem(j)->BoundsRect());
+            }
+        }
+    }
+    for (int g = 0; g < lineGroups_->GroupCount(); ++g) {
+        const TOrgLineGroup* group = lineGroups_->GroupAt(g);
+        for (int l = 0; l < group->LineCount(); ++l) {
+            if (group->LineAt(l)->Visible()) {
+                add(group->LineAt(l)->BoundsRect());
+            }
+        }
+    }
+    for (int t = 0; t < textsInfo_->TextCount(); ++t) {
+        add(textsInfo_->TextAt(t)->BoundsRect());
+    }
+    return extent;
+}
+
+const DisplayList* TOrgChart::SheetMarksAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(sheetMarks_.size())) {
+        return nullptr;
+    }
+    return &sheetMarks_[static_cast<size_t>(index)];
+}
+
+DisplayList TOrgChart::RenderPageGrid(bool outlines) {
     const PaintHold held(*this);
 
     const int pageWidth = metrics_.printerPageWidth;
@@ -129,7 +195,7 @@ DisplayList TOrgChart::RenderPageGrid() {
         for (int t = 0; t < textsInfo_->TextCount(); ++t) {
             textsInfo_->TextAt(t)->DrawOnPage(page);
         }
-        if (pageControl_->PageOutLine()) {
+        if (outlines && pageControl_->PageOutLine()) {
             DrawPageOutlines(canvas, pageWidth, pageHeight, columns, rows);
         }
     }

@@ -3,6 +3,8 @@
 #include <velorin/chart/layout_dump.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/page_control.h>
+#include <velorin/chart/page_fit.h>
+#include <velorin/chart/sheets.h>
 #include <velorin/print/chart_printing.h>
 #include <velorin/print/pdf_export.h>
 #include <velorin/widgets/message_seam.h>
@@ -53,8 +55,19 @@ void ChartPipeline::Zoom(int percent) {
     chart_.ArrangePages();
 }
 
+std::optional<int> ChartPipeline::FitToSheets(int columns, int rows) {
+    ApplyPrinterMetrics(chart_, printer_);
+    return velorin::FitToSheets(chart_, columns, rows);
+}
+
+bool ChartPipeline::ChooseSheets(const QString& list, QString* error) {
+    ApplyPrinterMetrics(chart_, printer_);
+    chosenSheets_ = SelectSheets(ChartSheets(chart_), list, error);
+    return chosenSheets_.has_value();
+}
+
 bool ChartPipeline::WriteLayout(QIODevice& device, QString* error) {
-    const QByteArray dump = LayoutDumpJson(chart_);
+    const QByteArray dump = LayoutDumpJson(chart_, chosenSheets_ ? &*chosenSheets_ : nullptr);
     if (device.write(dump) != dump.size()) {
         *error = device.errorString();
         return false;
@@ -64,11 +77,31 @@ bool ChartPipeline::WriteLayout(QIODevice& device, QString* error) {
 
 bool ChartPipeline::WritePdf(QIODevice& device, QString* error) {
     ApplyPrinterMetrics(chart_, printer_);
-    return SavePagesAsPdf(chart_, device, error);
+    SheetPdfOptions options;
+    options.pages = chosenSheets_ ? &*chosenSheets_ : nullptr;
+    options.overview = overview_;
+    return SaveSheetsAsPdf(chart_, device, options, error);
+}
+
+bool ChartPipeline::WritePoster(QIODevice& device, QString* error) {
+    ApplyPrinterMetrics(chart_, printer_);
+    QString note;
+    if (!SavePosterPdf(chart_, device, error, &note)) {
+        return false;
+    }
+    if (!note.isEmpty()) {
+        std::fprintf(stderr, "velorin-demo: %s\n", note.toUtf8().constData());
+        std::fflush(stderr);
+    }
+    return true;
 }
 
 bool ChartPipeline::Print() {
-    if (PrintChart(chart_, printer_) == PrintOutcome::NoPrinter) {
+    if (const QString notOffered = printer_.PaperNotOffered(); !notOffered.isEmpty()) {
+        messages::Show(messages::Kind::Information, notOffered);
+    }
+    if (PrintChart(chart_, printer_, chosenSheets_ ? &*chosenSheets_ : nullptr) ==
+        PrintOutcome::NoPrinter) {
         messages::Show(messages::Kind::Information, QString::fromUtf8(kNoPrinterPrintMessage));
         return false;
     }

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 class QIODevice;
 
 namespace velorin {
@@ -39,10 +42,24 @@ public:
     // Zooms the chart to `percent` and fits the page grid to it.
     void Zoom(int percent);
 
+    // Zooms the chart to the largest zoom at which it takes at most
+    // `columns` x `rows` sheets and answers it; nothing when none fits (the
+    // zoom is then as it was).
+    std::optional<int> FitToSheets(int columns, int rows);
+    // From now on only the sheets a list names (see SelectSheets) are
+    // written and printed; false with `error` set when the list names
+    // sheets the chart does not have.
+    bool ChooseSheets(const QString& list, QString* error);
+    // Whether the PDF begins with an overview sheet of the whole wall.
+    void SetOverview(bool on) { overview_ = on; }
+
     // The laid-out chart as JSON, or every page as one PDF page, into
     // `device`; false with `error` set when it cannot be written.
     bool WriteLayout(QIODevice& device, QString* error);
     bool WritePdf(QIODevice& device, QString* error);
+    // The whole chart as one PDF page; a poster scaled down to the largest
+    // size viewers take says so on standard error.
+    bool WritePoster(QIODevice& device, QString* error);
     // Prints every page as one job; false when nothing was printed (no
     // printer: the no-printer message says so).
     bool Print();
@@ -51,6 +68,8 @@ private:
     OrgSource& source_;
     TOrgChart& chart_;
     TPreviewPrinter& printer_;
+    std::optional<std::vector<int>> chosenSheets_;
+    bool overview_ = false;
 };
 
 } // namespace velorin

@@ -51,6 +51,7 @@ const char* const kUsage =
     "                        code, unit name, person name and the page it prints on\n"
     "                        as \"page N (row R, column C)\", separated by tabs;\n"
     "                        runs without a window\n"
+    "%SHEETS%"
     "  --no-window           do only the above and exit; needs no display\n"
     "                        (uses Qt's offscreen platform unless QT_QPA_PLATFORM\n"
     "                        says otherwise; on the offscreen platform every run\n"
@@ -92,6 +93,17 @@ const OptionSpec kOptions[] = {
     {"printer", Takes::Value},
     {"no-window", Takes::Nothing},
     {"find", Takes::Value},
+    {"paper", Takes::Value},
+    {"orientation", Takes::Value},
+    {"margins", Takes::Value},
+    {"pages", Takes::Value},
+    {"fit-pages", Takes::Value},
+    {"poster-pdf", Takes::Value},
+    {"page-labels", Takes::Nothing},
+    {"cut-marks", Takes::Nothing},
+    {"overlap", Takes::Value},
+    {"branch", Takes::Value},
+    {"overview", Takes::Nothing},
     {"help", Takes::Nothing},
 };
 
@@ -113,7 +125,8 @@ ParsedCommandLine Mistake(const QString& text) {
 } // namespace
 
 const char* CommandLineUsage() {
-    return kUsage;
+    static const QByteArray usage = QByteArray(kUsage).replace("%SHEETS%", kSheetOptionsUsage);
+    return usage.constData();
 }
 
 const std::vector<int>& ZoomChoices() {
@@ -215,6 +228,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<QByteArray>& arguments) {
                 return Mistake(QStringLiteral("--find needs a text to look for"));
             }
             options.find = text;
+        } else if (IsSheetOption(name)) {
+            if (const std::optional<QString> mistake =
+                    TakeSheetOption(name, text, options.sheets)) {
+                return Mistake(*mistake);
+            }
         } else {
             // Every other option names a file; an empty name names none.
             if (value.isEmpty()) {
@@ -239,6 +257,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<QByteArray>& arguments) {
                 options.screenshotFile = value;
             } else if (name == "preview-screenshot") {
                 options.previewFile = value;
+            } else if (name == "poster-pdf") {
+                options.posterFile = value;
             }
         }
     }
@@ -283,6 +303,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<QByteArray>& arguments) {
                                    .arg(QLatin1String(option)));
             }
         }
+    }
+    if (options.sheets.fit && options.zoomPercent) {
+        return Mistake(QStringLiteral("--fit-pages chooses the zoom itself; leave out --zoom"));
+    }
+    if (const QString mistake = CheckSheetOptions(options.sheets); !mistake.isEmpty()) {
+        return Mistake(mistake);
     }
     ParsedCommandLine parsed;
     parsed.options = std::move(options);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "demo/sheet_options.h"
 #include "demo/text_decoding.h"
 
 #include <QByteArray>
@@ -27,6 +28,7 @@ struct CommandLine {
     QByteArray pdfFile;
     QByteArray screenshotFile;
     QByteArray previewFile;
+    QByteArray posterFile;
     bool print = false;
     QString printer;
     bool noWindow = false;
@@ -34,6 +36,7 @@ struct CommandLine {
     std::optional<QString> find;
 
     bool IsImport() const { return !importUnits.isEmpty(); }
+    SheetOptions sheets;
 
     // A picture of the window (or of its preview) needs the window itself.
     bool NeedsWindow() const { return !screenshotFile.isEmpty() || !previewFile.isEmpty(); }

@@ -36,7 +36,7 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNotFound = 3;
 
-enum class OutputKind { Layout, Pdf, Screenshot, Preview };
+enum class OutputKind { Layout, Pdf, Screenshot, Preview, Poster };
 
 // An output the run was asked for.
 struct Output {
@@ -170,6 +170,7 @@ int CommandLineRun::Execute(bool keepWindow) {
     want(OutputKind::Pdf, "--export-pdf", options_.pdfFile, "the PDF");
     want(OutputKind::Screenshot, "--screenshot", options_.screenshotFile, "the screenshot");
     want(OutputKind::Preview, "--preview-screenshot", options_.previewFile, "the preview picture");
+    want(OutputKind::Poster, "--poster-pdf", options_.posterFile, "the poster");
     for (size_t i = 0; i < outputs.size(); ++i) {
         const Output& out = outputs[i];
         if (!database.isEmpty() && SameFile(out.fileName, database)) {
@@ -258,6 +259,8 @@ int CommandLineRun::Execute(bool keepWindow) {
         printer.PrinterHandle()->setPrinterName(options_.printer);
         printer.SetOrientation(poLandscape);
     }
+    pipeline.Printer().SetPageSetup(options_.sheets.Setup());
+    pipeline.Source().SetBranch(options_.sheets.branch);
 
     // Load, level limit, zoom.
     bool failed = false;
@@ -293,6 +296,12 @@ int CommandLineRun::Execute(bool keepWindow) {
             failed = true;
         }
     }
+    if (!failed) {
+        if (const std::optional<QString> mistake = ApplySheetOptions(options_.sheets, pipeline)) {
+            ReportError(*mistake);
+            return kExitUsage;
+        }
+    }
     if (failed && (!outputs.empty() || options_.print)) {
         // A chart that could not be read completely is written nowhere.
         ReportError(QStringLiteral("nothing was written or printed"));
@@ -312,6 +321,8 @@ int CommandLineRun::Execute(bool keepWindow) {
                 written = pipeline.WriteLayout(file->Device(), &error);
             } else if (out.kind == OutputKind::Pdf) {
                 written = pipeline.WritePdf(file->Device(), &error);
+            } else if (out.kind == OutputKind::Poster) {
+                written = pipeline.WritePoster(file->Device(), &error);
             } else if (out.kind == OutputKind::Screenshot) {
                 const QPixmap picture = window->grab();
                 written = !picture.isNull() && picture.save(&file->Device(), "PNG");

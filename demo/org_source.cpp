@@ -6,6 +6,7 @@
 #include "demo/org_tables.h"
 #include "demo/private_copy.h"
 #include "demo/row_checks.h"
+#include <velorin/chart/branch_feed.h>
 #include <velorin/chart/data_control.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/org_data_info.h>
@@ -101,6 +102,11 @@ void OrgSource::Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome) {
 
     // Clean-up: the chart is built from whatever was read, and every later
     // step runs even when an earlier one fails.
+    if (!branch_.isEmpty()) {
+        auto branch = std::make_unique<TDataControl>();
+        branchFound_ = CopyBranch(*feed, branch_, *branch);
+        feed = std::move(branch);
+    }
     outcome.units = feed->NodeCount();
     failure.Run([&] { chart.BuildChart(feed.get(), true); });
     scratch.reset();

@@ -53,6 +53,13 @@ public:
     // from the chart).
     void Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome);
 
+    // Later loads chart only the unit of `code` and everything under it
+    // (empty: the whole organisation). BranchFound tells whether the last
+    // load had that unit; without it the chart is empty.
+    void SetBranch(const QString& code) { branch_ = code; }
+    const QString& Branch() const { return branch_; }
+    bool BranchFound() const { return branchFound_; }
+
 private:
     std::unique_ptr<PrivateCopy> copy_; // outlives the database that reads it
     std::unique_ptr<DemoDatabase> database_;
@@ -60,6 +67,8 @@ private:
     std::unique_ptr<DbTable> orgTable_;
     QString describedName_;
     std::optional<QStringList> describedWarnings_;
+    QString branch_;
+    bool branchFound_ = true;
 };
 
 } // namespace velorin

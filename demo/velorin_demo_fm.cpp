@@ -11,8 +11,10 @@
 #include <velorin/chart/box_navigation.h>
 #include <velorin/chart/box_search.h>
 #include <velorin/chart/org_base.h>
+#include <velorin/print/preview_printer.h>
 #include <velorin/widgets/message_seam.h>
 #include <velorin/widgets/org_control.h>
+#include <velorin/widgets/page_setup_dialog.h>
 
 #include <QComboBox>
 #include <QEvent>
@@ -109,6 +111,7 @@ TVelorinDemoFm::TVelorinDemoFm(std::unique_ptr<OrgSource> source, SourceSpec spe
     : QMainWindow(parent),
       databasePath_(QFile::decodeName(spec.IsCsv() ? spec.csvUnits : spec.database)),
       spec_(std::move(spec)), source_(std::move(source)) {
+    designing_ = designing;
     setObjectName(QStringLiteral("VelorinDemoFm"));
     setWindowTitle(QStringLiteral("Velorin Demo"));
     setFont(ArialFont(false));
@@ -376,6 +379,20 @@ void TVelorinDemoFm::CreateToolBar(QWidget* parent) {
     ReloadBtn->setGeometry(552, 3, 56, 26);
     connect(ReloadBtn, &QToolButton::clicked, this, [this] { ReloadSource(); });
 
+    PageSetupBtn = new QToolButton(Panel1);
+    PageSetupBtn->setObjectName(QStringLiteral("PageSetupBtn"));
+    PageSetupBtn->setAutoRaise(true);
+    PageSetupBtn->setText(QStringLiteral("Page Setup"));
+    PageSetupBtn->setGeometry(610, 3, 80, 26);
+    connect(PageSetupBtn, &QToolButton::clicked, this, [this] { PageSetupBtnClick(); });
+
+    FitBtn = new QToolButton(Panel1);
+    FitBtn->setObjectName(QStringLiteral("FitBtn"));
+    FitBtn->setAutoRaise(true);
+    FitBtn->setText(QStringLiteral("Fit to Sheets"));
+    FitBtn->setGeometry(692, 3, 90, 26);
+    connect(FitBtn, &QToolButton::clicked, this, [this] { FitBtnClick(); });
+
     CreateFind(Panel1);
 }
 
@@ -387,12 +404,12 @@ void TVelorinDemoFm::CreateFind(QWidget* parent) {
     FindEdit->setToolTip(QStringLiteral(
         "Find a unit by its name, code, duty or person. Enter or F3: next match; Shift+F3: "
         "previous match"));
-    FindEdit->setGeometry(618, 4, 170, 22);
+    FindEdit->setGeometry(790, 4, 130, 22);
     FindEdit->installEventFilter(this);
 
     FindStatus = new QLabel(parent);
     FindStatus->setObjectName(QStringLiteral("FindStatus"));
-    FindStatus->setGeometry(796, 7, 110, 16);
+    FindStatus->setGeometry(926, 7, 74, 16);
 
     // Over the chart, under the field; it never takes the focus, so typing
     // goes on in the field while it shows.
@@ -466,7 +483,10 @@ void TVelorinDemoFm::PlaceFindList() {
     const QPoint below = FindEdit->mapTo(this, QPoint(0, FindEdit->height()));
     const int rows = std::min(FindList->count(), 12);
     const int height = rows * FindList->sizeHintForRow(0) + 2 * FindList->frameWidth();
-    FindList->setGeometry(below.x(), below.y(), 320, height);
+    // Under the field, but never past the window's right edge.
+    const int listWidth = 320;
+    FindList->setGeometry(std::max(0, std::min(below.x(), width() - listWidth)), below.y(),
+                          listWidth, height);
     FindList->raise();
     FindList->show();
 }
@@ -528,6 +548,67 @@ void TVelorinDemoFm::OrgRowChosen() {
     selectingFromGrid_ = true;
     OrgControl1->SelectBox(box, true);
     selectingFromGrid_ = false;
+}
+
+void TVelorinDemoFm::PageSetupBtnClick() {
+    PageSetupDialog dialog(this);
+    dialog.SetSetup(pipeline_->Printer().ChosenPageSetup());
+    if (dialog.exec() == QDialog::Accepted) {
+        ApplyPageSetup(dialog.Setup());
+    }
+}
+
+void TVelorinDemoFm::ApplyPageSetup(const std::optional<PageSetup>& setup) {
+    pipeline_->Printer().SetPageSetup(setup);
+    if (!designing_) {
+        QSettings settings;
+        SavePageSetup(settings, setup);
+    }
+    // The zoom in force, laid out on the new paper.
+    ZomComboBoxChange();
+}
+
+void TVelorinDemoFm::FitBtnClick() {
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, QStringLiteral("Fit to Sheets"),
+                                               QStringLiteral("Columns x rows of sheets:"),
+                                               QLineEdit::Normal, QStringLiteral("4x3"), &ok);
+    if (!ok) {
+        return;
+    }
+    const QStringList parts = text.trimmed().toLower().split(QLatin1Char('x'));
+    const int columns = parts.size() == 2 ? parts[0].toInt() : 0;
+    const int rows = parts.size() == 2 ? parts[1].toInt() : 0;
+    if (columns < 1 || rows < 1) {
+        messages::Show(
+            messages::Kind::Information,
+            QStringLiteral("\"%1\" is not columns x rows of sheets, such as 4x3.").arg(text));
+        return;
+    }
+    FitToSheets(columns, rows);
+}
+
+std::optional<int> TVelorinDemoFm::FitToSheets(int columns, int rows) {
+    std::optional<int> zoom;
+    Guarded([&] {
+        const WaitCursor wait;
+        zoom = pipeline_->FitToSheets(columns, rows);
+    });
+    if (!zoom) {
+        messages::Show(messages::Kind::Information,
+                       QStringLiteral("The chart does not fit on %1 x %2 sheets even at 10 %.")
+                           .arg(columns)
+                           .arg(rows));
+        return zoom;
+    }
+    // The chooser shows the fitted zoom (an item of its own when it offers
+    // no such percentage).
+    const QString item = QStringLiteral("%1%").arg(*zoom);
+    if (ZomComboBox->findText(item) < 0) {
+        ZomComboBox->addItem(item);
+    }
+    ZomComboBox->setCurrentIndex(ZomComboBox->findText(item));
+    return zoom;
 }
 
 void TVelorinDemoFm::CreateDataPanel(QWidget* parent) {
@@ -627,6 +708,11 @@ void TVelorinDemoFm::FormShow() {
         return;
     }
     formShown_ = true;
+    if (!designing_ && !pipeline_->Printer().ChosenPageSetup()) {
+        // The paper chosen in an earlier run, unless the command line chose one.
+        QSettings settings;
+        pipeline_->Printer().SetPageSetup(LoadPageSetup(settings));
+    }
     Guarded([this] {
         pipeline_->Open();
         LoadChart(-1);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "demo/source_spec.h"
+#include <velorin/chart/page_setup.h>
+
+#include <optional>
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -65,11 +68,13 @@ public:
     QLabel* Label3 = nullptr;
     QComboBox* ZomComboBox = nullptr;
     QToolButton* PageLineShowBtn = nullptr;
-    QLineEdit* FindEdit = nullptr;   // the search field (Ctrl+F)
-    QLabel* FindStatus = nullptr;    // "3 of 12"
-    QListWidget* FindList = nullptr; // the matches while typing
+    QLineEdit* FindEdit = nullptr;    // the search field (Ctrl+F)
+    QLabel* FindStatus = nullptr;     // "3 of 12"
+    QListWidget* FindList = nullptr;  // the matches while typing
     QToolButton* OpenBtn = nullptr;   // a menu: database file, CSV file, server URL
     QToolButton* ReloadBtn = nullptr; // reads the current source again
+    QToolButton* PageSetupBtn = nullptr;
+    QToolButton* FitBtn = nullptr;
     TOrgControl* OrgControl1 = nullptr;
     QWidget* Panel2 = nullptr;
     ShadedStrip* Image2 = nullptr;
@@ -102,6 +107,16 @@ public:
     void ZomComboBoxChange();
     // Shows or hides the page outlines; the caption names the next action.
     void PageLineShowBtnClick();
+    // Sheets: the page setup dialog, and a fit of the chart to columns x
+    // rows of sheets (asked for in a small dialog).
+    void PageSetupBtnClick();
+    void FitBtnClick();
+    // Lays the chart out on `setup` (none: the printer's page) and keeps it
+    // for the next runs.
+    void ApplyPageSetup(const std::optional<PageSetup>& setup);
+    // The zoom the fit chose, shown in the zoom chooser's place too; none
+    // (and a message) when the chart does not fit.
+    std::optional<int> FitToSheets(int columns, int rows);
     // Print all pages / open the preview; false when nothing was printed or
     // shown (no printer, or a failure, which is reported).
     bool PrintBtnClick();
@@ -144,6 +159,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool designing_ = false;
     void CreateToolBar(QWidget* parent);
     void CreateDataPanel(QWidget* parent);
     void ApplyStoredPageSettings();

@@ -11,12 +11,13 @@ void ApplyPrinterMetrics(TOrgChart& chart, const TPreviewPrinter& printer) {
 
 void FillPageStore(const TOrgChart& chart, TPreviewPrinter& printer) {
     printer.ClearPages();
+    int index = 0;
     for (const TOrgChart::PagePicture& page : chart.PagePictures()) {
-        printer.AddPage(page.second.get());
+        printer.AddPage(page.second.get(), chart.SheetMarksAt(index++));
     }
 }
 
-PrintOutcome PrintChart(TOrgChart& chart, TPreviewPrinter& printer) {
+PrintOutcome PrintChart(TOrgChart& chart, TPreviewPrinter& printer, const std::vector<int>* pages) {
     // The printer list is asked once for the whole operation.
     const PrinterListHold printers;
     if (!TPreviewPrinter::PrinterInstalled()) {
@@ -28,7 +29,8 @@ PrintOutcome PrintChart(TOrgChart& chart, TPreviewPrinter& printer) {
     FillPageStore(chart, printer);
     // A job the printer or its server does not take throws with the reason;
     // without a selected printer nothing was sent.
-    return printer.PrintAll() ? PrintOutcome::Printed : PrintOutcome::NoPrinter;
+    const bool printed = pages ? printer.PrintPages(*pages) : printer.PrintAll();
+    return printed ? PrintOutcome::Printed : PrintOutcome::NoPrinter;
 }
 
 } // namespace velorin

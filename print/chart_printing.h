@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace velorin {
 
 class TOrgChart;
@@ -18,8 +20,10 @@ enum class PrintOutcome {
 };
 
 // Renders the chart's pages against the printer's metrics, fills the page
-// store and prints every page as one job. A job that cannot be started,
-// continued or finished throws std::runtime_error, as TPreviewPrinter::PrintRange.
-PrintOutcome PrintChart(TOrgChart& chart, TPreviewPrinter& printer);
+// store and prints every page (or only those of `pages`, indices in page
+// order) as one job. A job that cannot be started, continued or finished
+// throws std::runtime_error, as TPreviewPrinter::PrintRange.
+PrintOutcome PrintChart(TOrgChart& chart, TPreviewPrinter& printer,
+                        const std::vector<int>* pages = nullptr);
 
 } // namespace velorin

@@ -1,6 +1,7 @@
 #include <velorin/print/pdf_export.h>
 
 #include <velorin/chart/org_chart.h>
+#include <velorin/chart/sheets.h>
 #include <velorin/print/preview_printer.h>
 
 #include <QPageLayout>
@@ -8,6 +9,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <QFont>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <vector>
 
 namespace velorin {
@@ -21,7 +28,8 @@ bool PagesFitGrid(const TOrgChart& chart) {
     if (pages.empty() || static_cast<int>(pages.size()) != grid.ColPages() * grid.RowPages()) {
         return false;
     }
-    const QSize paper(chart.Metrics().printerPageWidth, chart.Metrics().printerPageHeight);
+    const PageMetrics& m = chart.Metrics();
+    const QSize paper(m.printerPageWidth + 2 * m.overlapX, m.printerPageHeight + 2 * m.overlapY);
     for (const auto& page : pages) {
         if (page.second->Size() != paper) {
             return false;
@@ -29,6 +37,51 @@ bool PagesFitGrid(const TOrgChart& chart) {
     }
     return true;
 }
+
+// The overview sheet: the whole page grid (without its outlines) scaled
+// down into `area`, and over it every sheet's own area outlined and
+// labelled, so that one sees how the wall goes together.
+void DrawOverview(QPainter& painter, const QRect& area, TOrgChart& chart) {
+    const DisplayList grid = chart.RenderPageGrid(false);
+    const std::vector<Sheet> sheets = ChartSheets(chart);
+    if (grid.Size().isEmpty() || area.isEmpty()) {
+        return;
+    }
+    const double scale =
+        std::min(double(area.width()) / grid.Width(), double(area.height()) / grid.Height());
+    painter.setClipRect(area);
+    painter.translate(area.left() + (area.width() - grid.Width() * scale) / 2,
+                      area.top() + (area.height() - grid.Height() * scale) / 2);
+    painter.scale(scale, scale);
+    grid.Replay(painter);
+    // Sheets in printer pixels of the grid: each at its column and row.
+    const PageMetrics& m = chart.Metrics();
+    const int w = m.printerPageWidth;
+    const int h = m.printerPageHeight;
+    // Translucent, so that the chart stays legible under the labels.
+    QPen pen(QColor(200, 40, 40, 170));
+    const double penWidth = std::max(1.0, 0.4 / 25.4 * m.printerDpiX / scale);
+    pen.setWidthF(penWidth);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(std::max(1, std::min(w, h) / 5));
+    font.setBold(true);
+    painter.setFont(font);
+    for (const Sheet& sheet : sheets) {
+        const QRect own(sheet.column * w, sheet.row * h, w, h);
+        // Inside the sheet, so that the outer edges are not clipped.
+        const double inset = penWidth / 2;
+        painter.drawRect(QRectF(own).adjusted(inset, inset, -inset, -inset));
+        painter.drawText(own, Qt::AlignCenter, sheet.label);
+    }
+}
+
+// A page picture and what goes in the margins of its sheet (may be null).
+struct SheetPictures {
+    const DisplayList* page = nullptr;
+    const DisplayList* marks = nullptr;
+};
 
 bool Fail(QString* error, const QString& text) {
     if (error) {
@@ -38,13 +91,23 @@ bool Fail(QString* error, const QString& text) {
 }
 
 // One PDF page per picture. At `dpi` the pictures' printer pixels are the
-// PDF's device pixels one to one, so each page is the picture's size.
-bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, QPdfWriter& writer,
-              const QString& path, QString* error) {
+// PDF's device pixels one to one, so each page is the picture's size, or the
+// sheet of paper the metrics name with the picture at its margins' corner.
+// `overview`, when set, draws a first page into the printable area it is
+// given (device pixels of the page).
+bool WritePdf(const std::vector<SheetPictures>& pages, int dpi, const PageMetrics& metrics,
+              QPdfWriter& writer, const QString& path, QString* error,
+              const std::function<void(QPainter&, const QRect&)>& overview = {}) {
     if (pages.empty()) {
         return Fail(error, QStringLiteral("There are no pages to save."));
     }
-    const QSize pixels = pages.front()->Size();
+    QSize pixels = pages.front().page->Size();
+    QPoint corner;
+    const bool onPaper = metrics.paperWidth > 0 && metrics.paperHeight > 0;
+    if (onPaper) {
+        pixels = QSize(metrics.paperWidth, metrics.paperHeight);
+        corner = QPoint(metrics.paperLeft - metrics.overlapX, metrics.paperTop - metrics.overlapY);
+    }
     const QPageSize pageSize(QSizeF(double(pixels.width()) / dpi, double(pixels.height()) / dpi),
                              QPageSize::Inch, QString(), QPageSize::ExactMatch);
 
@@ -58,13 +121,31 @@ bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, QPdfWriter&
         return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
     }
     bool first = true;
-    for (const DisplayList* page : pages) {
+    if (overview) {
+        painter.save();
+        overview(painter, QRect(corner, pages.front().page->Size()));
+        painter.restore();
+        first = false;
+    }
+    for (const SheetPictures& sheet : pages) {
         if (!first && !writer.newPage()) {
             painter.end();
             return Fail(error, QStringLiteral("Cannot add a page to %1.").arg(path));
         }
         first = false;
-        page->Replay(painter);
+        if (sheet.marks) {
+            sheet.marks->Replay(painter);
+        }
+        painter.save();
+        painter.translate(corner);
+        if (onPaper) {
+            // A box or line that crosses the page's edge is kept whole in
+            // its picture; on paper it must stop there, not run on into
+            // the margins.
+            painter.setClipRect(QRect(QPoint(), sheet.page->Size()));
+        }
+        sheet.page->Replay(painter);
+        painter.restore();
     }
     if (!painter.end()) {
         return Fail(error, QStringLiteral("Cannot finish %1.").arg(path));
@@ -72,13 +153,27 @@ bool WritePdf(const std::vector<const DisplayList*>& pages, int dpi, QPdfWriter&
     return true;
 }
 
-std::vector<const DisplayList*> CurrentPages(TOrgChart& chart) {
+// The chart's pages, or those of the given indices in their order.
+std::vector<SheetPictures> CurrentPages(TOrgChart& chart, const std::vector<int>* only) {
     if (!PagesFitGrid(chart)) {
         chart.RenderPages();
     }
-    std::vector<const DisplayList*> pages;
-    for (const auto& page : chart.PagePictures()) {
-        pages.push_back(page.second.get());
+    const auto& pictures = chart.PagePictures();
+    std::vector<SheetPictures> pages;
+    const auto take = [&](int index) {
+        if (index >= 0 && index < static_cast<int>(pictures.size())) {
+            pages.push_back(
+                {pictures[static_cast<size_t>(index)].second.get(), chart.SheetMarksAt(index)});
+        }
+    };
+    if (!only) {
+        for (int i = 0; i < static_cast<int>(pictures.size()); ++i) {
+            take(i);
+        }
+        return pages;
+    }
+    for (int index : *only) {
+        take(index);
     }
     return pages;
 }
@@ -86,24 +181,101 @@ std::vector<const DisplayList*> CurrentPages(TOrgChart& chart) {
 } // namespace
 
 bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error) {
-    const std::vector<const DisplayList*> pages = CurrentPages(chart);
+    const std::vector<SheetPictures> pages = CurrentPages(chart, nullptr);
     QPdfWriter writer(path);
-    return WritePdf(pages, chart.Metrics().printerDpiX, writer, path, error);
+    return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer, path, error);
 }
 
 bool SavePagesAsPdf(TOrgChart& chart, QIODevice& device, QString* error) {
-    const std::vector<const DisplayList*> pages = CurrentPages(chart);
+    const std::vector<SheetPictures> pages = CurrentPages(chart, nullptr);
     QPdfWriter writer(&device);
-    return WritePdf(pages, chart.Metrics().printerDpiX, writer, QStringLiteral("the PDF"), error);
+    return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer,
+                    QStringLiteral("the PDF"), error);
+}
+
+bool SaveSelectedPagesAsPdf(TOrgChart& chart, const std::vector<int>& pageIndices,
+                            QIODevice& device, QString* error) {
+    const std::vector<SheetPictures> pages = CurrentPages(chart, &pageIndices);
+    QPdfWriter writer(&device);
+    return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer,
+                    QStringLiteral("the PDF"), error);
+}
+
+bool SaveSheetsAsPdf(TOrgChart& chart, QIODevice& device, const SheetPdfOptions& options,
+                     QString* error) {
+    const std::vector<SheetPictures> pages = CurrentPages(chart, options.pages);
+    std::function<void(QPainter&, const QRect&)> overview;
+    if (options.overview) {
+        overview = [&chart](QPainter& painter, const QRect& area) {
+            DrawOverview(painter, area, chart);
+        };
+    }
+    QPdfWriter writer(&device);
+    return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer,
+                    QStringLiteral("the PDF"), error, overview);
+}
+
+bool SavePosterPdf(TOrgChart& chart, QIODevice& device, QString* error, QString* note) {
+    const QRect extent = chart.ChartExtent();
+    if (extent.isEmpty()) {
+        return Fail(error, QStringLiteral("The chart is empty; there is no poster to save."));
+    }
+    const PageMetrics& m = chart.Metrics();
+    const int dpi = m.printerDpiX;
+    // The chart's rectangle in the printer pixels of the drawing, taken as
+    // the elements are: from the page area's corner, by the horizontal scale.
+    const auto toPrinter = [&](int panel, int offset) {
+        return static_cast<int>(std::floor((panel - offset) * m.printerScaleX));
+    };
+    const QRect area(QPoint(toPrinter(extent.left(), chart.PanelOffsetX()),
+                            toPrinter(extent.top(), chart.PanelOffsetY())),
+                     QPoint(toPrinter(extent.right() + 1, chart.PanelOffsetX()),
+                            toPrinter(extent.bottom() + 1, chart.PanelOffsetY())));
+    const DisplayList poster = chart.RenderPageGrid(false).Cut(area);
+
+    const double widthIn = double(area.width()) / dpi;
+    const double heightIn = double(area.height()) / dpi;
+    const double largest = std::max(widthIn, heightIn);
+    const double shrink = largest > kPosterLimitInches ? kPosterLimitInches / largest : 1.0;
+    if (note) {
+        *note = shrink < 1.0
+                    ? QStringLiteral("the poster would be %1 x %2 inches; it is scaled to %3 % "
+                                     "to fit within %4 inches a side")
+                          .arg(widthIn, 0, 'f', 1)
+                          .arg(heightIn, 0, 'f', 1)
+                          .arg(shrink * 100.0, 0, 'f', 1)
+                          .arg(kPosterLimitInches)
+                    : QString();
+    }
+    QPdfWriter writer(&device);
+    writer.setCreator(QStringLiteral("Velorin"));
+    writer.setTitle(QStringLiteral("Organisation chart"));
+    writer.setResolution(dpi);
+    // Never past the limit, whatever the rounding of the scaled size.
+    const QSizeF pageInches(std::min(widthIn * shrink, kPosterLimitInches),
+                            std::min(heightIn * shrink, kPosterLimitInches));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(pageInches, QPageSize::Inch, QString(), QPageSize::ExactMatch),
+                    QPageLayout::Portrait, QMarginsF()));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        return Fail(error, QStringLiteral("Cannot write the poster."));
+    }
+    painter.scale(shrink, shrink);
+    poster.Replay(painter);
+    if (!painter.end()) {
+        return Fail(error, QStringLiteral("Cannot finish the poster."));
+    }
+    return true;
 }
 
 bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path, QString* error) {
-    std::vector<const DisplayList*> pages;
+    std::vector<SheetPictures> pages;
     for (int i = 0; i < store.PageCount(); ++i) {
-        pages.push_back(&store.PageAt(i));
+        pages.push_back({&store.PageAt(i), store.MarksAt(i)});
     }
     QPdfWriter writer(path);
-    return WritePdf(pages, store.PrinterDpiX(), writer, path, error);
+    return WritePdf(pages, store.PrinterDpiX(), store.Metrics(), writer, path, error);
 }
 
 } // namespace velorin

@@ -7,6 +7,9 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -124,27 +127,58 @@ PageMetrics TPreviewPrinter::Metrics() const {
     // The printer list is asked once for all of them.
     const PrinterListHold printers;
     PageMetrics m;
-    m.printerPageWidth = PrinterPageWidth();
-    m.printerPageHeight = PrinterPageHeight();
+    const QPrinter* printer = PrinterHandle();
+    m.printerPageWidth = printer ? printer->width() : kFallbackPageWidth;
+    m.printerPageHeight = printer ? printer->height() : kFallbackPageHeight;
     m.printerDpiX = PrinterDpiX();
     m.printerDpiY = PrinterDpiY();
-    const QPrinter* printer = PrinterHandle();
     m.fontDpiY = printer ? printer->logicalDpiY() : m.printerDpiY;
     m.printerScaleX = PrinterScaleX();
     m.printerScaleY = PrinterScaleY();
-    m.pageWidthPx = PageWidthPx();
-    m.pageHeightPx = PageHeightPx();
-    return m;
+    m.pageWidthPx = RoundHalfEven(m.printerPageWidth / m.printerScaleX);
+    m.pageHeightPx = RoundHalfEven(m.printerPageHeight / m.printerScaleX);
+    return pageSetup_ ? pageSetup_->MetricsFor(m) : m;
 }
 
 int TPreviewPrinter::PrinterPageWidth() const {
+    if (pageSetup_) {
+        return Metrics().printerPageWidth;
+    }
     const QPrinter* printer = PrinterHandle();
     return printer ? printer->width() : kFallbackPageWidth;
 }
 
 int TPreviewPrinter::PrinterPageHeight() const {
+    if (pageSetup_) {
+        return Metrics().printerPageHeight;
+    }
     const QPrinter* printer = PrinterHandle();
     return printer ? printer->height() : kFallbackPageHeight;
+}
+
+void TPreviewPrinter::SetPageSetup(std::optional<PageSetup> setup) {
+    pageSetup_ = std::move(setup);
+    if (!pageSetup_ && printer_) {
+        // Printing with our own margins took the whole sheet; the printer's
+        // own page has its margins again.
+        printer_->setFullPage(false);
+    }
+}
+
+QString TPreviewPrinter::PaperNotOffered() const {
+    if (!pageSetup_ || SelectedIndex() < 0) {
+        return QString();
+    }
+    const QPrinterInfo info(*printer_);
+    const QPageSize wanted(pageSetup_->Paper());
+    for (const QPageSize& offered : info.supportedPageSizes()) {
+        if (offered.isEquivalentTo(wanted)) {
+            return QString();
+        }
+    }
+    return QStringLiteral("the printer %1 does not offer %2 paper; the pages are sent as %2 "
+                          "all the same")
+        .arg(printer_->printerName(), pageSetup_->PaperName());
 }
 
 int TPreviewPrinter::PrinterDpiX() const {
@@ -208,22 +242,57 @@ const DisplayList& TPreviewPrinter::PageAt(int index) const {
     return *pages_[static_cast<size_t>(index)];
 }
 
-int TPreviewPrinter::AddPage(const DisplayList* picture) {
+int TPreviewPrinter::AddPage(const DisplayList* picture, const DisplayList* marks) {
     pages_.push_back(picture);
+    marks_.push_back(marks);
     return PageCount() - 1;
+}
+
+const DisplayList* TPreviewPrinter::MarksAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(marks_.size())) {
+        return nullptr;
+    }
+    return marks_[static_cast<size_t>(index)];
 }
 
 bool TPreviewPrinter::PrintRange(int first, int last) {
     if (SelectedIndex() < 0) {
         return false;
     }
-    const WaitCursor wait;
     // The whole range is checked before the job starts, so that a bad range
     // never sends a partly drawn job to the printer.
     if (last >= first && (first < 0 || last >= PageCount())) {
+        const WaitCursor wait;
         throw std::out_of_range("pages " + std::to_string(first) + " to " + std::to_string(last) +
                                 " outside the page store of " + std::to_string(PageCount()) +
                                 " pages");
+    }
+    std::vector<int> indices;
+    for (int i = first; i <= last; ++i) {
+        indices.push_back(i);
+    }
+    return PrintPages(indices);
+}
+
+bool TPreviewPrinter::PrintPages(const std::vector<int>& indices) {
+    if (SelectedIndex() < 0) {
+        return false;
+    }
+    const WaitCursor wait;
+    for (int i : indices) {
+        if (i < 0 || i >= PageCount()) {
+            throw std::out_of_range("page " + std::to_string(i) + " outside the page store of " +
+                                    std::to_string(PageCount()) + " pages");
+        }
+    }
+    // Our own margins on the whole sheet: the printer keeps none of its own.
+    QPoint corner;
+    if (pageSetup_) {
+        const PageMetrics m = Metrics();
+        printer_->setFullPage(true);
+        printer_->setPageLayout(
+            QPageLayout(QPageSize(pageSetup_->Paper()), pageSetup_->Orientation(), QMarginsF()));
+        corner = QPoint(m.paperLeft - m.overlapX, m.paperTop - m.overlapY);
     }
     printer_->setDocName(Title);
     // A job for a print queue: the server's answer is asked for before and
@@ -243,10 +312,20 @@ bool TPreviewPrinter::PrintRange(int first, int last) {
         throw std::runtime_error("the print job could not be started on " + PrinterName(*printer_));
     }
     // The painter's coordinates are printer device pixels with (0, 0) at the
-    // corner of the printable area: the page pictures' own coordinates.
-    for (int i = first; i <= last; ++i) {
-        PageAt(i).Replay(painter);
-        if (i < last && !printer_->newPage()) {
+    // corner of the printable area (or of the sheet, with our own margins).
+    for (size_t n = 0; n < indices.size(); ++n) {
+        if (const DisplayList* marks = MarksAt(indices[n])) {
+            marks->Replay(painter);
+        }
+        painter.save();
+        painter.translate(corner);
+        if (pageSetup_) {
+            // Whatever crosses the page's edge stops there, off the margins.
+            painter.setClipRect(QRect(QPoint(), PageAt(indices[n]).Size()));
+        }
+        PageAt(indices[n]).Replay(painter);
+        painter.restore();
+        if (n + 1 < indices.size() && !printer_->newPage()) {
             printer_->abort();
             painter.end();
             throw std::runtime_error("the print job could not start a new page on " +

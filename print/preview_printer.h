@@ -1,11 +1,13 @@
 #pragma once
 
 #include <velorin/chart/page_metrics.h>
+#include <velorin/chart/page_setup.h>
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPrinter;
@@ -79,6 +81,16 @@ public:
         scaleOverrideY_ = y;
     }
 
+    // Paper chosen by the user: while set, the page metrics are those of
+    // this paper inside its margins (at the printer's resolution, or the
+    // no-printer one), and printing uses the whole sheet with these margins.
+    // Unset, the printer's own printable area is the page.
+    void SetPageSetup(std::optional<PageSetup> setup);
+    const std::optional<PageSetup>& ChosenPageSetup() const { return pageSetup_; }
+    // With a page setup and a selected printer whose queue does not list the
+    // chosen paper: a sentence that says so; empty otherwise.
+    QString PaperNotOffered() const;
+
     TPrinterOrientation Orientation() const { return orientation_; }
     void SetOrientation(TPrinterOrientation orientation);
     QString Title;
@@ -87,8 +99,14 @@ public:
     int PageCount() const { return static_cast<int>(pages_.size()); }
     // Throws std::out_of_range outside 0 .. PageCount()-1.
     const DisplayList& PageAt(int index) const;
-    int AddPage(const DisplayList* picture);
-    void ClearPages() { pages_.clear(); }
+    // `marks`: what goes in the margins of the page's sheet of paper (a
+    // picture of the whole paper), or null.
+    int AddPage(const DisplayList* picture, const DisplayList* marks = nullptr);
+    const DisplayList* MarksAt(int index) const;
+    void ClearPages() {
+        pages_.clear();
+        marks_.clear();
+    }
 
     // Prints pages first..last (0-based, inclusive) as one job, each page
     // picture at the corner of the printable area at its own size; false when
@@ -100,13 +118,17 @@ public:
     // meanwhile and is restored in every case.
     bool PrintRange(int first, int last);
     bool PrintAll();
+    // The same for the pages of the given indices, in the order given.
+    bool PrintPages(const std::vector<int>& indices);
 
 private:
     std::vector<const DisplayList*> pages_;
+    std::vector<const DisplayList*> marks_;
     TPrinterOrientation orientation_ = poLandscape;
     std::unique_ptr<QPrinter> printer_;
     double scaleOverrideX_ = 0.0;
     double scaleOverrideY_ = 0.0;
+    std::optional<PageSetup> pageSetup_;
 };
 
 } // namespace velorin

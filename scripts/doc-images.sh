@@ -8,6 +8,23 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 demo="$repo/build/demo/velorin-demo"
 docs="$repo/docs"
 
+# A wall of A4 sheets: the zoom that fits the sample on 3 x 2 sheets, with
+# labels, cut marks and glue strips; each sheet as a picture
+# (wall-A1.png ... wall-B3.png), and the whole chart as a one-page poster.
+wall_images() {
+    (cd "$1" && "$demo" --no-window --database velorin-sample.db --paper A4 \
+        --fit-pages 3x2 --page-labels --cut-marks --overlap 8 \
+        --export-pdf "$1/wall.pdf" --poster-pdf "$1/poster.pdf" >/dev/null)
+    local page=1 row col
+    for row in A B; do
+        for col in 1 2 3; do
+            pdftoppm -png -r 24 -f $page -l $page -singlefile "$1/wall.pdf" "$docs/wall-$row$col"
+            page=$((page + 1))
+        done
+    done
+    pdftoppm -png -r 40 -singlefile "$1/poster.pdf" "$docs/poster"
+}
+
 ninja -C "$repo/build" -j 2 velorin-demo >/dev/null
 mkdir -p "$docs"
 work=$(mktemp -d)
@@ -25,4 +42,5 @@ sqlite3 "$work/velorin-sample.db" <"$repo/demo/sample.sql"
     --screenshot "$docs/main-window.png" --export-pdf "$work/chart.pdf" \
     --preview-screenshot "$docs/preview.png" >/dev/null)
 pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/chart.pdf" "$docs/chart-page"
-echo "Wrote $docs/main-window.png, $docs/preview.png and $docs/chart-page.png."
+wall_images "$work"
+echo "Wrote $docs/main-window.png, $docs/preview.png, $docs/chart-page.png and the wall pictures."

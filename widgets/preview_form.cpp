@@ -374,6 +374,17 @@ void TPreviewForm::ScrollBox1Resize() {
     in.screenPpi = ScreenPixelsPerInch();
     in.pageWidth = PageStore->PrinterPageWidth();
     in.pageHeight = PageStore->PrinterPageHeight();
+    // A sheet of chosen paper shows the whole paper, margins and all.
+    const PageMetrics metrics = PageStore->Metrics();
+    paper_ = QSize();
+    pageCorner_ = QPoint();
+    if (metrics.paperWidth > 0 && metrics.paperHeight > 0) {
+        paper_ = QSize(metrics.paperWidth, metrics.paperHeight);
+        pageCorner_ =
+            QPoint(metrics.paperLeft - metrics.overlapX, metrics.paperTop - metrics.overlapY);
+        in.pageWidth = paper_.width();
+        in.pageHeight = paper_.height();
+    }
     in.dpiX = PageStore->PrinterDpiX();
     in.dpiY = PageStore->PrinterDpiY();
     in.rows = GridRows;
@@ -492,6 +503,23 @@ void TPreviewForm::PBPaint(TPaintBox& sender, QPainter& painter, const QRect& ex
     }
     const DisplayList& page = PageStore->PageAt(index);
     if (page.Width() <= 0 || page.Height() <= 0) {
+        return;
+    }
+    if (!paper_.isEmpty()) {
+        // The paper (printer pixels) mapped onto the whole sheet: blank
+        // paper, what goes in its margins, then the page at its place, cut
+        // at its edges.
+        painter.fillRect(exposed, Qt::white);
+        painter.scale(double(sender.width()) / paper_.width(),
+                      double(sender.height()) / paper_.height());
+        const QRect visible =
+            painter.transform().inverted().mapRect(exposed).adjusted(-2, -2, 2, 2);
+        if (const DisplayList* marks = PageStore->MarksAt(index)) {
+            marks->ReplayShrunk(painter, visible);
+        }
+        painter.translate(pageCorner_);
+        painter.setClipRect(QRect(QPoint(), page.Size()));
+        page.ReplayShrunk(painter, visible.translated(-pageCorner_));
         return;
     }
     // The page (printer pixels) mapped onto the whole sheet.

@@ -99,6 +99,12 @@ private:
     void SetSheetCursor(const QCursor& cursor);
     void FreeSheets();
 
+    // With paper of the user's choice: the whole sheet (printer pixels) and
+    // where each page picture stands on it; empty when the page picture is
+    // the sheet.
+    QSize paper_;
+    QPoint pageCorner_;
+
     QWidget* image1_ = nullptr;
     QToolButton* fitPageBut_ = nullptr;
     QToolButton* zoom100_ = nullptr;

@@ -206,7 +206,9 @@ private Q_SLOTS:
                             "\"rowPages\": 1, \"beginColPage\": 1, \"beginRowPage\": 1, "
                             "\"outline\": false},\n"
                             " \"panelOffset\": [3015, 3015], \"chartOrigin\": [3015, 3015],\n"
-                            " \"boxes\": [],\n \"groups\": [],\n \"labels\": []}\n"));
+                            " \"boxes\": [],\n \"groups\": [],\n \"labels\": [],\n"
+                            " \"sheets\": [\n  {\"label\": \"A1\", \"page\": 1, \"left\": 3015, "
+                            "\"top\": 3015, \"width\": 1090, \"height\": 763}]}\n"));
         chart.ZoomScale = 7.0 / 12.0;
         QVERIFY(LayoutDumpJson(chart).contains("\"zoomScale\": 0.5833333333333334,"));
     }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <velorin/chart/sheets.h>
+#include <velorin/platform/display_list.h>
+
+#include <vector>
+
+namespace velorin {
+
+struct PageMetrics;
+
+// What goes in the margins of one printed sheet, on a picture of the whole
+// paper (printer pixels, origin at the paper's corner): the sheet's label
+// and those of its neighbours, cut marks at the corners of the sheet's own
+// area and the strips it shares with its neighbours. Nothing is drawn on
+// the area the chart is printed on. Empty when the metrics ask for none of
+// it or name no paper.
+DisplayList SheetMarks(const Sheet& sheet, const std::vector<Sheet>& wall, int columns, int rows,
+                       const PageMetrics& metrics);
+
+// Whether the metrics ask for anything in the margins.
+bool WantsSheetMarks(const PageMetrics& metrics);
+
+} // namespace velorin

@@ -1,0 +1,102 @@
+#include "support/testenv.h"
+
+#include "demo/chart_pipeline.h"
+#include "demo/sample_database.h"
+#include "demo/velorin_demo_fm.h"
+#include <velorin/chart/org_chart.h>
+#include <velorin/print/preview_printer.h>
+#include <velorin/widgets/org_control.h>
+#include <velorin/widgets/page_setup_dialog.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velorin;
+
+// The window's page setup: the dialog, the paper it lays the chart out on,
+// keeping it between runs, and the fit to sheets.
+class TestPageSetupWindow : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString sample_;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        sample_ = dir_.filePath(QStringLiteral("sample.db"));
+        QVERIFY(SampleDatabase::Create(sample_, SampleDatabase::Sql()));
+    }
+
+    void theDialogGivesWhatItShows() {
+        PageSetupDialog dialog;
+        QVERIFY(!dialog.Setup()); // the printer's page at first
+        PageSetup setup;
+        setup.SetPaper(QPageSize::A3);
+        setup.SetOrientation(QPageLayout::Portrait);
+        setup.SetMarginsMm(12.5);
+        setup.SetSheetLabels(true);
+        setup.SetOverlapMm(6);
+        dialog.SetSetup(setup);
+        QVERIFY(dialog.Setup());
+        QVERIFY(*dialog.Setup() == setup);
+        // Margins that leave no paper cannot be confirmed.
+        QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QVERIFY(ok->isEnabled());
+        dialog.Margins->setValue(300);
+        QVERIFY(!dialog.Usable());
+        QVERIFY(!ok->isEnabled());
+        dialog.PrinterPage->setChecked(true);
+        QVERIFY(!dialog.Setup());
+        QVERIFY(ok->isEnabled());
+    }
+
+    void thePageSetupIsKept() {
+        QSettings settings(dir_.filePath(QStringLiteral("kept.ini")), QSettings::IniFormat);
+        QVERIFY(!LoadPageSetup(settings));
+        PageSetup setup;
+        setup.SetPaper(QPageSize::Tabloid);
+        setup.SetMarginsMm(7);
+        setup.SetCutMarks(true);
+        SavePageSetup(settings, setup);
+        const std::optional<PageSetup> kept = LoadPageSetup(settings);
+        QVERIFY(kept);
+        QVERIFY(*kept == setup);
+        SavePageSetup(settings, std::nullopt);
+        QVERIFY(!LoadPageSetup(settings));
+    }
+
+    void theWindowLaysTheChartOutOnThePaper() {
+        TVelorinDemoFm fm(sample_, true);
+        fm.FormShow();
+        PageSetup setup;
+        setup.SetPaper(QPageSize::A3);
+        setup.SetOrientation(QPageLayout::Portrait);
+        fm.ApplyPageSetup(setup);
+        const TOrgChart& chart = fm.OrgControl1->Chart();
+        const PageMetrics expected = setup.MetricsFor(PageMetrics::NoPrinter());
+        QCOMPARE(chart.Metrics().pageWidthPx, expected.pageWidthPx);
+        QCOMPARE(chart.OutlineGrid().OutlinePageHeight, expected.pageHeightPx);
+
+        const std::optional<int> zoom = fm.FitToSheets(2, 1);
+        QVERIFY(zoom);
+        QCOMPARE(chart.ZoomPercent, *zoom);
+        QVERIFY(chart.PageControl().ColPages() <= 2);
+        QCOMPARE(chart.PageControl().RowPages(), 1);
+        QCOMPARE(fm.ZomComboBox->currentText(), QStringLiteral("%1%").arg(*zoom));
+
+        fm.ApplyPageSetup(std::nullopt);
+        QCOMPARE(chart.Metrics().pageWidthPx, PageMetrics::NoPrinter().pageWidthPx);
+    }
+};
+
+VELORIN_TEST_MAIN(TestPageSetupWindow)
+#include "test_page_setup_window.moc"

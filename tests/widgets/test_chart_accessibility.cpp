@@ -9,6 +9,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+
+#include <vector>
 
 using namespace velorin;
 
@@ -37,6 +42,35 @@ void Build(TOrgControl& control) {
     AddUnit(feed, "A1100", 3, "A1000", {"Seoul Branch", " ", "Manager", " ", "Choi Yeong"});
     control.BuildChart(&feed, true);
 }
+
+// The focus events a screen reader would be sent, by the name of the item.
+std::vector<QString>* focusEvents = nullptr;
+
+void RecordFocus(QAccessibleEvent* event) {
+    if (focusEvents && event->type() == QAccessible::Focus && event->accessibleInterface()) {
+        focusEvents->push_back(event->accessibleInterface()->text(QAccessible::Name));
+    }
+}
+
+// Switches the platform's accessibility on, as a screen reader starting up
+// does, and listens to what it would be told, for the life of the object.
+class ScreenReaderStandIn {
+public:
+    ScreenReaderStandIn() {
+        focusEvents = &events;
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+        QAccessible::installUpdateHandler(RecordFocus);
+    }
+    ~ScreenReaderStandIn() {
+        QAccessible::installUpdateHandler(nullptr);
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+        focusEvents = nullptr;
+    }
+    ScreenReaderStandIn(const ScreenReaderStandIn&) = delete;
+    ScreenReaderStandIn& operator=(const ScreenReaderStandIn&) = delete;
+
+    std::vector<QString> events;
+};
 
 QStringList ChildNames(QAccessibleInterface* iface) {
     QStringList names;
@@ -114,6 +148,26 @@ private Q_SLOTS:
         control->clearFocus();
         QVERIFY(root->child(0)->state().selected);
         QVERIFY(!root->child(0)->state().focused);
+    }
+
+    void movingTheSelectionTellsTheScreenReader() {
+        QWidget window;
+        auto* control = new TOrgControl(&window, true);
+        control->resize(800, 600);
+        window.resize(800, 600);
+        Build(*control);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        control->setFocus();
+        QVERIFY(control->hasFocus());
+
+        ScreenReaderStandIn reader;
+        QVERIFY(QAccessible::isActive());
+        QTest::keyClick(window.windowHandle(), Qt::Key_Home);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+        QCOMPARE(reader.events, (std::vector<QString>{"Head Office", "Sales", "Research"}));
     }
 
     void aRebuildDropsEveryItemInterface() {

@@ -1,12 +1,13 @@
-// The demo's loader over SQLite files made from the fuzzer's bytes, and the
-// chart built from what it read. Qt SQL opens databases from files only,
-// so each input is written to a file in /dev/shm. The first byte chooses:
-// even, the rest of the input is the file itself (mutated databases; most
-// fail SQLite's header checks); odd, the rest describes rows that are
-// written into well-formed tables, with column types and values of every
+// The demo's loader over SQLite files made from the fuzzer's bytes, the
+// checks of the rows it read, and the chart built from them. Qt SQL opens databases from files
+// only, so each input is written to a file in /dev/shm. The first byte chooses: even, the rest of
+// the input is the file itself (mutated databases; most fail SQLite's header checks); odd, the rest
+// describes rows that are written into well-formed tables, with column types and values of every
 // storage class taken from the bytes.
 #include "demo/data_error.h"
 #include "demo/org_loader.h"
+#include "demo/org_tables.h"
+#include "demo/row_checks.h"
 #include "fuzz_support.h"
 
 #include <QByteArray>
@@ -141,11 +142,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     TDataControl feed;
+    // The checks that warn of rows that load but look wrong (duplicates,
+    // circles, missing parents) run on every row read, as in the program.
+    RowChecks checks(QStringLiteral("ORGANIZATION_BASE"));
+    bool readToEnd = true;
     try {
-        LoadOrganisation(path, feed);
+        LoadOrganisation(path, feed, &checks);
     } catch (const DataError&) {
         // What was read before the problem is still charted.
+        readToEnd = false;
     }
+    checks.Finish(QString(), readToEnd, QString(kRootCode));
     QFile::remove(path);
     TOrgChart chart;
     chart.SetupPageArea();

@@ -2,6 +2,7 @@
 
 #include "demo/data_error.h"
 #include "demo/demo_database.h"
+#include "demo/sql_names.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -13,14 +14,6 @@
 namespace velorin {
 
 namespace {
-
-// Names written into SQL are the fixed table and key field names of the
-// program, quoted as identifiers.
-QString Quoted(const QString& identifier) {
-    QString escaped = identifier;
-    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
 
 QString ValueText(const QVariant& value) {
     if (value.isNull()) {
@@ -111,7 +104,8 @@ void DbTable::Open() {
     }
 
     QSqlQuery columns(db);
-    if (!columns.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Quoted(tableName_)))) {
+    if (!columns.exec(
+            QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(QuotedIdentifier(tableName_)))) {
         throw DataError(database_->Explain(columns.lastError(), Doing(QStringLiteral("reading"))));
     }
     header_ = columns.record();
@@ -135,7 +129,7 @@ void DbTable::Open() {
 QString DbTable::SelectSql(const QString& extraCondition) const {
     QStringList keys;
     for (const QString& key : keyFields_) {
-        keys << Quoted(key);
+        keys << QuotedIdentifier(key);
     }
     QStringList conditions;
     if (HasRange()) {
@@ -161,7 +155,7 @@ QString DbTable::SelectSql(const QString& extraCondition) const {
     if (!extraCondition.isEmpty()) {
         conditions << extraCondition;
     }
-    QString sql = QStringLiteral("SELECT * FROM %1").arg(Quoted(tableName_));
+    QString sql = QStringLiteral("SELECT * FROM %1").arg(QuotedIdentifier(tableName_));
     if (!conditions.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
@@ -414,7 +408,7 @@ bool DbTable::FindKey(const QVariantList& keyValues) {
         // Each key field equals the value as given or the number it names.
         QStringList conditions;
         for (qsizetype i = 0; i < keyValues.size(); ++i) {
-            conditions << QStringLiteral("(%1 = ? OR %1 = ?)").arg(Quoted(keyFields_[i]));
+            conditions << QStringLiteral("(%1 = ? OR %1 = ?)").arg(QuotedIdentifier(keyFields_[i]));
         }
         const QString condition = conditions.join(QStringLiteral(" AND "));
         auto query = std::make_unique<QSqlQuery>(database_->Connection());

@@ -1,6 +1,7 @@
 #include "demo/sample_database.h"
 
 #include "demo/data_error.h"
+#include "demo/sql_names.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -12,7 +13,6 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -21,15 +21,10 @@ namespace velorin {
 
 namespace {
 
-QString UniqueConnectionName(const char* purpose) {
-    static std::atomic<int> counter{0};
-    return QStringLiteral("velorin-sample-%1-%2").arg(QLatin1String(purpose)).arg(counter++);
-}
-
 // The user_version of an existing SQLite file, read without writing it; -1
 // when the file cannot be read as a database.
 int StoredChecksum(const QString& path) {
-    const QString name = UniqueConnectionName("probe");
+    const QString name = UniqueConnectionName("sample-probe");
     int version = -1;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -151,7 +146,7 @@ bool SampleDatabase::Create(const QString& path, const QString& sql, QString* er
     const QString temporary =
         QStringLiteral("%1.%2.tmp").arg(path).arg(QCoreApplication::applicationPid());
     QFile::remove(temporary);
-    const QString name = UniqueConnectionName("create");
+    const QString name = UniqueConnectionName("sample-create");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(temporary);

@@ -2,6 +2,7 @@
 
 #include "demo/data_error.h"
 #include "demo/org_tables.h"
+#include "demo/sql_names.h"
 #include "demo/table_copy.h"
 
 #include <QSqlDatabase>
@@ -12,7 +13,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <atomic>
 #include <vector>
 
 namespace velorin {
@@ -20,16 +20,6 @@ namespace velorin {
 using namespace orgtables;
 
 namespace {
-
-QString QuotedIdentifier(QString name) {
-    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
-}
-
-QString UniqueConnectionName() {
-    static std::atomic<int> counter{0};
-    return QStringLiteral("velorin-server-%1").arg(counter++);
-}
 
 bool IsNumberType(QMetaType type) {
     switch (type.id()) {
@@ -216,7 +206,7 @@ ServerCopy::ServerCopy(const ServerAddress& address) {
                             .arg(display));
     }
     std::vector<TableCopy> tables;
-    const QString connection = UniqueConnectionName();
+    const QString connection = UniqueConnectionName("server");
     QString failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);

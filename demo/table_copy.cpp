@@ -1,26 +1,15 @@
 #include "demo/table_copy.h"
 
 #include "demo/data_error.h"
+#include "demo/sql_names.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <atomic>
-
 namespace velorin {
 
 namespace {
-
-QString QuotedIdentifier(QString name) {
-    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
-}
-
-QString UniqueConnectionName() {
-    static std::atomic<int> counter{0};
-    return QStringLiteral("velorin-copy-%1").arg(counter++);
-}
 
 void WriteTable(QSqlQuery& query, const TableCopy& table) {
     QStringList defs, marks;
@@ -70,7 +59,7 @@ void WriteTable(QSqlQuery& query, const TableCopy& table) {
 void WriteSqliteTables(const QString& path, const std::vector<TableCopy>& tables,
                        Durability durability) {
     QString failure;
-    const QString connection = UniqueConnectionName();
+    const QString connection = UniqueConnectionName("copy");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);

@@ -72,6 +72,19 @@ public:
     std::vector<QString> events;
 };
 
+// The sample chart in a window of its own, shown, for tests that send keys.
+struct ShownChart {
+    ShownChart() : control(new TOrgControl(&window, true)) {
+        control->resize(800, 600);
+        window.resize(800, 600);
+        Build(*control);
+        window.show();
+        window.activateWindow();
+    }
+    QWidget window;
+    TOrgControl* control; // the window's child
+};
+
 QStringList ChildNames(QAccessibleInterface* iface) {
     QStringList names;
     for (int i = 0; i < iface->childCount(); ++i) {
@@ -121,14 +134,10 @@ private Q_SLOTS:
     }
 
     void selectionIsFocusForAssistiveTools() {
-        QWidget window;
-        auto* control = new TOrgControl(&window, true);
-        control->resize(800, 600);
-        window.resize(800, 600);
-        Build(*control);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ShownChart shown;
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        TOrgControl* control = shown.control;
+        QWidget& window = shown.window;
         control->setFocus();
         QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(control);
         QAccessibleInterface* root = chart->child(0);
@@ -151,14 +160,10 @@ private Q_SLOTS:
     }
 
     void movingTheSelectionTellsTheScreenReader() {
-        QWidget window;
-        auto* control = new TOrgControl(&window, true);
-        control->resize(800, 600);
-        window.resize(800, 600);
-        Build(*control);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ShownChart shown;
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        TOrgControl* control = shown.control;
+        QWidget& window = shown.window;
         control->setFocus();
         QVERIFY(control->hasFocus());
 

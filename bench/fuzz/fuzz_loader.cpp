@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // What was read before the problem is still charted.
         readToEnd = false;
     }
-    checks.Finish(QString(), readToEnd, QString(kRootCode));
+    checks.Finish(QString(), readToEnd, QString(orgtables::kRootCode));
     QFile::remove(path);
     TOrgChart chart;
     chart.SetupPageArea();

@@ -14,20 +14,9 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 grown=0
 [ "${1:-}" = "--grown" ] && grown=1
 
-"$repo/scripts/ensure-deps.sh" >&2
-build="$repo/build-fuzz-cov"
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
-fi
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_COMPILER=clang++ -DVELORIN_SANITIZE=OFF -DVELORIN_BUILD_FUZZ=ON \
-        -DVELORIN_COVERAGE=ON -DVELORIN_BUILD_TESTS=OFF -DVELORIN_BUILD_BENCH=OFF \
-        -DVELORIN_WERROR=OFF "${launcher[@]}" >&2
-fi
-ninja -C "$build" -j 2 fuzz_chart fuzz_loader >&2
+# shellcheck source=bench/fuzz-build.sh
+. "$repo/bench/fuzz-build.sh"
+fuzz_build build-fuzz-cov "fuzz_chart fuzz_loader" -DVELORIN_SANITIZE=OFF -DVELORIN_COVERAGE=ON
 
 profiles="$build/profiles"
 rm -rf "$profiles"

@@ -24,22 +24,9 @@ fi
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_chart fuzz_loader)
 
-"$repo/scripts/ensure-deps.sh" >&2
-build="$repo/build-fuzz"
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
-fi
-if [ ! -f "$build/build.ninja" ]; then
-    # Warnings are kept at zero by the gcc builds; clang's own extra ones
-    # must not keep the fuzzers from running.
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_COMPILER=clang++ -DVELORIN_SANITIZE=ON -DVELORIN_BUILD_FUZZ=ON \
-        -DVELORIN_BUILD_TESTS=OFF -DVELORIN_BUILD_BENCH=OFF -DVELORIN_WERROR=OFF \
-        "${launcher[@]}" >&2
-fi
-ninja -C "$build" -j 2 "${targets[@]}" >&2
+# shellcheck source=bench/fuzz-build.sh
+. "$repo/bench/fuzz-build.sh"
+fuzz_build build-fuzz "${targets[*]}" -DVELORIN_SANITIZE=ON
 
 # Qt and fontconfig keep caches for the life of the process: leaks are not
 # looked for per input, and memory is bounded instead.

@@ -17,11 +17,14 @@ constexpr char16_t kSeparator = u'\n';
 } // namespace
 
 QString FoldForSearch(const QString& text) {
-    // Plain ASCII composes to itself and folds as it lowers; most codes and
-    // Latin names take this way, which keeps making the search index quick.
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii) {
+    // Plain ASCII and precomposed Hangul syllables compose to themselves (with
+    // no jamo or combining mark beside them nothing can join them), and only
+    // the ASCII letters fold, by lowering. Most codes and Latin and Korean
+    // names take this way, which keeps making the search index quick.
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x80 || (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3);
+    });
+    if (plain) {
         QString lowered = text.toLower();
         for (QChar& c : lowered) {
             if (c.unicode() < 0x20 || c.unicode() == 0x7f) {

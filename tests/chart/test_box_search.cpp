@@ -61,6 +61,24 @@ class TestBoxSearch : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void foldsTextForComparison_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("folded");
+        QTest::newRow("Korean beside ASCII")
+            << QString::fromUtf8("인사팀 HR-2\t") << QString::fromUtf8("인사팀 hr-2 ");
+        QTest::newRow("syllable and a trailing jamo compose")
+            << QString::fromUtf8("하\u11A8 A") << QString::fromUtf8("학 a");
+        QTest::newRow("full-width letters beside Korean")
+            << QString::fromUtf8("한ＡＢ") << QString::fromUtf8("한ab");
+        QTest::newRow("accent beside Korean")
+            << QString::fromUtf8("기획 ÉCOLE") << QString::fromUtf8("기획 école");
+    }
+    void foldsTextForComparison() {
+        QFETCH(QString, text);
+        QFETCH(QString, folded);
+        QCOMPARE(FoldForSearch(text), folded);
+    }
+
     void findsCodesNamesDutiesAndPersons_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("codes");

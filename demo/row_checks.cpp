@@ -1,6 +1,6 @@
 #include "demo/row_checks.h"
 
-#include <map>
+#include <algorithm>
 #include <utility>
 
 namespace velorin {
@@ -97,91 +97,112 @@ void RowChecks::AddPersonNull(int row, const QString& code, const QString& perso
 QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd,
                               const QString& rootCode) const {
     QStringList warnings = rowWarnings_;
+    const int count = static_cast<int>(rows_.size());
+
+    // Rows are named by their index from here on: a load checks every row
+    // of the table, and hashing each code once keeps that quick.
+    QHash<QString, int> firstOf; // code -> index of its first row
+    firstOf.reserve(count);
+    std::vector<int> firsts; // the first row of each code, in reading order
+    std::vector<bool> isFirst(static_cast<size_t>(count), false);
+    std::vector<std::vector<int>> laterRows(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const auto found = firstOf.constFind(rows_[static_cast<size_t>(i)].code);
+        if (found == firstOf.constEnd()) {
+            firstOf.insert(rows_[static_cast<size_t>(i)].code, i);
+            firsts.push_back(i);
+            isFirst[static_cast<size_t>(i)] = true;
+        } else {
+            laterRows[static_cast<size_t>(*found)].push_back(rows_[static_cast<size_t>(i)].row);
+        }
+    }
+    const auto rowOf = [&](int index) { return rows_[static_cast<size_t>(index)].row; };
+    const auto codeOf = [&](int index) -> const QString& {
+        return rows_[static_cast<size_t>(index)].code;
+    };
 
     // Exact duplicates, in order of first appearance.
-    std::map<QString, std::vector<int>> byCode;
-    QStringList codeOrder;
-    for (const Row& r : rows_) {
-        auto& rowsOfCode = byCode[r.code];
-        if (rowsOfCode.empty()) {
-            codeOrder << r.code;
-        }
-        rowsOfCode.push_back(r.row);
-    }
-    for (const QString& code : codeOrder) {
-        const auto& rowsOfCode = byCode[code];
-        if (rowsOfCode.size() > 1) {
+    for (const int first : firsts) {
+        const auto& later = laterRows[static_cast<size_t>(first)];
+        if (!later.empty()) {
+            std::vector<int> rowsOfCode{rowOf(first)};
+            rowsOfCode.insert(rowsOfCode.end(), later.begin(), later.end());
             warnings << QStringLiteral("%1: code %2 appears in %3.")
-                            .arg(table_, Quote(code), Places(rowsOfCode, QStringLiteral("CODE")));
+                            .arg(table_, Quote(codeOf(first)),
+                                 Places(rowsOfCode, QStringLiteral("CODE")));
         }
     }
 
-    // Codes that differ only in letter case.
-    std::map<QString, QStringList> byFolded;
-    QStringList foldedOrder;
-    for (const QString& code : codeOrder) {
-        const QString folded = code.toCaseFolded();
-        auto& variants = byFolded[folded];
-        if (variants.isEmpty()) {
-            foldedOrder << folded;
+    // Codes that differ only in letter case, in order of first appearance.
+    QHash<QString, int> groupOf; // folded code -> the first row of its first code
+    groupOf.reserve(static_cast<qsizetype>(firsts.size()));
+    std::vector<std::vector<int>> alike(static_cast<size_t>(count)); // later codes folding alike
+    for (const int first : firsts) {
+        QString folded = codeOf(first).toCaseFolded();
+        const auto at = groupOf.constFind(folded);
+        if (at == groupOf.constEnd()) {
+            groupOf.insert(std::move(folded), first);
+        } else {
+            alike[static_cast<size_t>(*at)].push_back(first);
         }
-        variants << code;
     }
-    for (const QString& folded : foldedOrder) {
-        const QStringList& variants = byFolded[folded];
-        if (variants.size() > 1) {
-            QStringList described;
-            for (const QString& code : variants) {
-                described << QStringLiteral("%1 (%2)").arg(
-                    Quote(code), Place(byCode[code].front(), QStringLiteral("CODE")));
-            }
-            warnings << QStringLiteral("%1: codes %2 differ only in letter case; the chart's box "
-                                       "lists take them for one.")
-                            .arg(table_, described.join(QStringLiteral(", ")));
+    for (const int first : firsts) {
+        const auto& later = alike[static_cast<size_t>(first)];
+        if (later.empty()) {
+            continue;
         }
+        const auto describe = [&](int code) {
+            return QStringLiteral("%1 (%2)").arg(Quote(codeOf(code)),
+                                                 Place(rowOf(code), QStringLiteral("CODE")));
+        };
+        QStringList described{describe(first)};
+        for (const int code : later) {
+            described << describe(code);
+        }
+        warnings << QStringLiteral("%1: codes %2 differ only in letter case; the chart's box "
+                                   "lists take them for one.")
+                        .arg(table_, described.join(QStringLiteral(", ")));
     }
 
     // Parent links that run in a circle. A parent is matched as the chart
     // matches it: the trimmed parent code against the code exactly; the first
     // row of a duplicated code counts.
-    QHash<QString, QString> parentOf;
-    QHash<QString, const Row*> firstRow;
-    QSet<QString> parents;
-    for (const Row& r : rows_) {
-        if (!parentOf.contains(r.code)) {
-            parentOf.insert(r.code, r.highCode.trimmed());
-            firstRow.insert(r.code, &r);
+    std::vector<int> parentOf(static_cast<size_t>(count), -1); // of first rows
+    std::vector<bool> hasChild(static_cast<size_t>(count), false);
+    for (int i = 0; i < count; ++i) {
+        const int parent = firstOf.value(rows_[static_cast<size_t>(i)].highCode.trimmed(), -1);
+        if (parent >= 0) {
+            hasChild[static_cast<size_t>(parent)] = true;
         }
-        parents.insert(r.highCode.trimmed());
+        if (isFirst[static_cast<size_t>(i)]) {
+            parentOf[static_cast<size_t>(i)] = parent;
+        }
     }
-    QSet<QString> inCycle;
-    QHash<QString, int> state; // 1: on the current path, 2: done
-    for (const QString& start : codeOrder) {
-        if (state.value(start) != 0) {
+    std::vector<bool> inCycle(static_cast<size_t>(count), false);
+    std::vector<char> state(static_cast<size_t>(count), 0); // 1: on the current path, 2: done
+    for (const int start : firsts) {
+        if (state[static_cast<size_t>(start)] != 0) {
             continue;
         }
-        QStringList path;
-        QString code = start;
-        while (parentOf.contains(code) && state.value(code) == 0) {
-            state.insert(code, 1);
-            path << code;
-            code = parentOf.value(code);
+        std::vector<int> path;
+        int at = start;
+        while (at >= 0 && state[static_cast<size_t>(at)] == 0) {
+            state[static_cast<size_t>(at)] = 1;
+            path.push_back(at);
+            at = parentOf[static_cast<size_t>(at)];
         }
-        if (parentOf.contains(code) && state.value(code) == 1) {
-            const qsizetype begin = path.indexOf(code);
-            QStringList cycle = path.mid(begin);
-            cycle << code;
+        if (at >= 0 && state[static_cast<size_t>(at)] == 1) {
+            const auto begin = std::find(path.begin(), path.end(), at);
             QStringList quoted;
-            for (const QString& c : cycle) {
-                quoted << Quote(c);
-                inCycle.insert(c);
+            std::vector<int> cycleRows;
+            for (auto k = begin; k != path.end(); ++k) {
+                quoted << Quote(codeOf(*k));
+                inCycle[static_cast<size_t>(*k)] = true;
+                cycleRows.push_back(rowOf(*k));
             }
+            quoted << Quote(codeOf(at));
             QString places;
             if (locator_) {
-                std::vector<int> cycleRows;
-                for (qsizetype k = 0; k + 1 < cycle.size(); ++k) {
-                    cycleRows.push_back(firstRow.value(cycle[k])->row);
-                }
                 places =
                     QStringLiteral(" (%1)").arg(Places(cycleRows, QStringLiteral("HIGH_CODE")));
             }
@@ -189,40 +210,42 @@ QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd,
                                        "units have no root above them.")
                             .arg(table_, quoted.join(QStringLiteral(" -> ")), places);
         }
-        for (const QString& c : path) {
-            state.insert(c, 2);
+        for (const int k : path) {
+            state[static_cast<size_t>(k)] = 2;
         }
     }
 
     // Parents that are not in the table, and children not below their
     // parent: the chart cannot join such a unit to its parent.
-    for (const Row& r : rows_) {
+    for (int i = 0; i < count; ++i) {
+        const Row& r = rows_[static_cast<size_t>(i)];
         const QString parent = r.highCode.trimmed();
-        if (firstRow.value(r.code) != &r || inCycle.contains(r.code) || parent.isEmpty() ||
-            r.code == rootCode) {
+        if (!isFirst[static_cast<size_t>(i)] || inCycle[static_cast<size_t>(i)] ||
+            parent.isEmpty() || r.code == rootCode) {
             continue;
         }
         const auto where = [&](const QString& field) {
             return QStringLiteral("%1 %2 (CODE %3)")
                 .arg(table_, Place(r.row, field), Quote(r.code));
         };
-        const Row* parentRow = firstRow.value(parent);
-        if (!parentRow) {
+        const int parentIndex = parentOf[static_cast<size_t>(i)];
+        if (parentIndex < 0) {
             if (!readToEnd) {
                 continue; // the parent may lie in the rows not read
             }
-            warnings << (r.staff && !parents.contains(r.code)
+            warnings << (r.staff && !hasChild[static_cast<size_t>(i)]
                              ? QStringLiteral("%1: the parent %2 is not in the table; the staff "
                                               "unit is not drawn.")
                                    .arg(where(QStringLiteral("HIGH_CODE")), Quote(parent))
                              : QStringLiteral("%1: the parent %2 is not in the table; the unit "
                                               "is drawn without a connection.")
                                    .arg(where(QStringLiteral("HIGH_CODE")), Quote(parent)));
-        } else if (!r.levelNull && !parentRow->levelNull && !(r.level > parentRow->level)) {
+        } else if (const Row& parentRow = rows_[static_cast<size_t>(parentIndex)];
+                   !r.levelNull && !parentRow.levelNull && !(r.level > parentRow.level)) {
             warnings << QStringLiteral("%1: LEVEL %2 is not below the level of its parent %3 "
                                        "(LEVEL %4); the unit is not drawn under it.")
                             .arg(where(QStringLiteral("LEVEL")), QString::number(r.level),
-                                 Quote(parent), QString::number(parentRow->level));
+                                 Quote(parent), QString::number(parentRow.level));
         }
     }
 

@@ -3,7 +3,8 @@
 // rows as CSV files (read, checked and copied before the load), and, when
 // VELORIN_BENCH_SERVER names a PostgreSQL server (bench/scale.sh starts one),
 // the same rows from that server. A load is everything up to a filled node
-// feed, the step the window and --no-window runs take before BuildChart.
+// feed and the checks of the rows read, the step the window and --no-window
+// runs take before BuildChart.
 //
 // Usage: bench_sources [--runs K] [UNITS ...]   (default: 10,000 and 100,000)
 #include "bench_support.h"
@@ -125,6 +126,19 @@ QString FillServer(const QString& url, const OrgTables& tables, int units) {
            QStringLiteral("schema=") + schema;
 }
 
+// A load as the program makes it: the rows read into a feed, and checked
+// (the checks of CSV files run as they are read, before their copy is
+// loaded; a server's rows are checked as a SQLite file's are).
+int LoadChecked(const QString& path, bool check) {
+    TDataControl feed;
+    RowChecks checks(QStringLiteral("ORGANIZATION_BASE"));
+    LoadOrganisation(path, feed, check ? &checks : nullptr);
+    if (check) {
+        checks.Finish();
+    }
+    return feed.NodeCount();
+}
+
 double MedianLoad(int runs, const std::function<int()>& load, int units) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -167,21 +181,13 @@ void Measure(int units, int runs, const QString& folder) {
     });
 
     const double sqlite = MedianLoad(
-        runs,
-        [&] {
-            TDataControl feed;
-            LoadOrganisation(database, feed);
-            return feed.NodeCount();
-        },
-        units);
+        runs, [&] { return LoadChecked(database, true); }, units);
     const double csv = MedianLoad(
         runs,
         [&] {
             const CsvDatabase copy(CsvFiles{QFile::encodeName(unitsCsv),
                                             QFile::encodeName(personsCsv), TextEncoding::Detect});
-            TDataControl feed;
-            LoadOrganisation(copy.Path(), feed);
-            return feed.NodeCount();
+            return LoadChecked(copy.Path(), false);
         },
         units);
     std::string server = "null";
@@ -195,9 +201,7 @@ void Measure(int units, int runs, const QString& folder) {
             runs,
             [&] {
                 const ServerCopy copy(*address);
-                TDataControl feed;
-                LoadOrganisation(copy.Path(), feed);
-                return feed.NodeCount();
+                return LoadChecked(copy.Path(), true);
             },
             units);
         server = std::to_string(seconds);

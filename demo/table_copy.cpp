@@ -7,9 +7,16 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace velorin {
 
 namespace {
+
+// Rows bound to one INSERT at most, and the bound values of one statement
+// at most (the smallest limit any SQLite build has).
+constexpr qsizetype kRowsPerInsert = 64;
+constexpr qsizetype kValuesPerStatement = 999;
 
 void WriteTable(QSqlQuery& query, const TableCopy& table) {
     QStringList defs, marks;
@@ -29,6 +36,40 @@ void WriteTable(QSqlQuery& query, const TableCopy& table) {
             QStringLiteral("CREATE TABLE %1 (%2)").arg(name, defs.join(QStringLiteral(", "))))) {
         throw DataError(query.lastError().text());
     }
+    // Many rows to a statement: each execution through the driver costs far
+    // more than binding one more row's values.
+    const QString rowMarks = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const auto prepareFor = [&](qsizetype rowCount) {
+        QStringList groups(rowCount, rowMarks);
+        if (!query.prepare(QStringLiteral("INSERT INTO %1 VALUES %2")
+                               .arg(name, groups.join(QStringLiteral(", "))))) {
+            throw DataError(query.lastError().text());
+        }
+    };
+    const qsizetype columns = table.columns.size();
+    const qsizetype rowsPerInsert = std::clamp(
+        kValuesPerStatement / std::max<qsizetype>(columns, 1), qsizetype(1), kRowsPerInsert);
+    const qsizetype total = static_cast<qsizetype>(table.rows.size());
+    qsizetype prepared = 0;
+    for (qsizetype first = 0; first < total; first += rowsPerInsert) {
+        const qsizetype count = std::min(rowsPerInsert, total - first);
+        if (count != prepared) {
+            prepareFor(count);
+            prepared = count;
+        }
+        int at = 0;
+        for (qsizetype r = first; r < first + count; ++r) {
+            const QVariantList& row = table.rows[static_cast<size_t>(r)];
+            for (qsizetype k = 0; k < columns; ++k) {
+                query.bindValue(at++, k < row.size() ? row[k] : QVariant());
+            }
+        }
+        if (!query.exec()) {
+            throw DataError(query.lastError().text());
+        }
+    }
+    // Made after the rows: sorting them once is much quicker than keeping
+    // the index in order through every insert.
     if (!table.indexKeys.isEmpty()) {
         QStringList keys;
         for (const QString& key : table.indexKeys) {
@@ -37,18 +78,6 @@ void WriteTable(QSqlQuery& query, const TableCopy& table) {
         if (!query.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                             .arg(QuotedIdentifier(table.name + QStringLiteral("_KEY")), name,
                                  keys.join(QStringLiteral(", "))))) {
-            throw DataError(query.lastError().text());
-        }
-    }
-    if (!query.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)")
-                           .arg(name, marks.join(QStringLiteral(", "))))) {
-        throw DataError(query.lastError().text());
-    }
-    for (const QVariantList& row : table.rows) {
-        for (qsizetype k = 0; k < row.size(); ++k) {
-            query.bindValue(static_cast<int>(k), row[k]);
-        }
-        if (!query.exec()) {
             throw DataError(query.lastError().text());
         }
     }

@@ -5,14 +5,28 @@
 # target finds a crash, a sanitizer report, a leak of memory beyond the
 # limit or a time-out; the input that did it is left in build-fuzz/findings/.
 #
-# Usage: bench/fuzz.sh [RUNS] [TARGET...]     targets: fuzz_chart fuzz_loader
-#        bench/fuzz.sh --seconds S [TARGET...]  each target for S seconds (the
-#                                               short pass test.sh runs)
+# Usage: bench/fuzz.sh [--throughput] [RUNS] [TARGET...]
+#                                        targets: fuzz_chart fuzz_loader
+#        bench/fuzz.sh [--throughput] --seconds S [TARGET...]
+#                                        each target for S seconds (the short
+#                                        pass test.sh runs)
+#
+# --throughput is for long runs: libFuzzer schedules inputs without its
+# entropic weighting, and the address sanitizer keeps no allocation stacks,
+# a 16 MB quarantine of freed memory and no fill of new memory. Together
+# these about double the inputs a second; a failure still stops the run,
+# and its input, run again through the target without the option, gives the
+# full report.
 #
 # New inputs the fuzzer finds go to build-fuzz/corpus/, never into the
 # repository's seeds.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
+throughput=false
+if [ "${1:-}" = "--throughput" ]; then
+    throughput=true
+    shift
+fi
 limit=(-runs=10000)
 if [ "${1:-}" = "--seconds" ]; then
     limit=(-max_total_time="$2")
@@ -29,8 +43,14 @@ targets=("$@")
 fuzz_build build-fuzz "${targets[*]}" -DVELORIN_SANITIZE=ON
 
 # Qt and fontconfig keep caches for the life of the process: leaks are not
-# looked for per input, and memory is bounded instead.
+# looked for per input (nor does libFuzzer run an input again to look for
+# them), and memory is bounded instead.
 export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=1"
+schedule=()
+if $throughput; then
+    ASAN_OPTIONS+=":malloc_context_size=0:quarantine_size_mb=16:max_malloc_fill_size=0"
+    schedule=(-entropic=0)
+fi
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 mkdir -p "$build/findings"
 for target in "${targets[@]}"; do
@@ -38,7 +58,7 @@ for target in "${targets[@]}"; do
     corpus="$build/corpus/${target#fuzz_}"
     mkdir -p "$corpus"
     echo "== $target: ${limit[*]}" >&2
-    "$build/bench/fuzz/$target" "${limit[@]}" -rss_limit_mb=4096 -timeout=60 \
+    "$build/bench/fuzz/$target" "${limit[@]}" "${schedule[@]}" -detect_leaks=0 -rss_limit_mb=4096 -timeout=60 \
         -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
         "$corpus" "$seeds"
 done

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev
     cups libcups2-dev printer-driver-cups-pdf poppler-utils
     fonts-liberation2 fonts-nanum fontconfig
-    xvfb xauth sqlite3
+    xvfb xauth sqlite3 time
     libqt6sql6-psql postgresql
     clang libclang-rt-14-dev
 )

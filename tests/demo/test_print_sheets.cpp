@@ -13,13 +13,18 @@
 #include <velorin/widgets/preview_form.h>
 #include <velorin/widgets/preview_page.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QLabel>
 #include <QPageRanges>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace velorin;
 
@@ -235,6 +240,47 @@ private Q_SLOTS:
         const std::vector<int> taken =
             store.PagesToPrint(chosen.isEmpty() ? nullptr : &chosenSheets);
         QCOMPARE(QList<int>(taken.begin(), taken.end()), expected);
+    }
+
+    // The preview's print dialog offers a range of the chart's sheets and
+    // hands the range chosen to the printer, for the jobs that follow (the
+    // print server does not cut it from the job).
+    void thePreviewsPrintDialogChoosesTheRange() {
+        TPreviewPrinter store;
+        QVERIFY(store.SetupPrinter());
+        const DisplayList page(QSize(10, 10));
+        for (int i = 0; i < 6; ++i) {
+            store.AddPage(&page);
+        }
+        TPreviewForm form;
+        form.SetPages(&store);
+        form.SetGrid(2, 3);
+        bool answered = false;
+        // The dialog runs modally: answer it from inside its own event loop.
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                return;
+            }
+            auto* range = dialog->findChild<QRadioButton*>(QStringLiteral("printRange"));
+            auto* first = dialog->findChild<QSpinBox*>(QStringLiteral("from"));
+            auto* last = dialog->findChild<QSpinBox*>(QStringLiteral("to"));
+            if (!range || !first || !last) {
+                dialog->reject();
+                return;
+            }
+            answered = dialog->testOption(QAbstractPrintDialog::PrintPageRange) &&
+                       dialog->minPage() == 1 && dialog->maxPage() == 6;
+            // Sheets 2 to 3, as a user sets them in the dialog's range.
+            range->setChecked(true);
+            first->setValue(2);
+            last->setValue(3);
+            dialog->accept();
+        });
+        form.PrintSetup1Click();
+        QVERIFY(answered);
+        const std::vector<int> taken = store.PagesToPrint();
+        QCOMPARE(QList<int>(taken.begin(), taken.end()), (QList<int>{1, 2}));
     }
 
     // A job with the overview asked for and a page range chosen in the print

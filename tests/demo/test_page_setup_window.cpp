@@ -90,6 +90,7 @@ private Q_SLOTS:
                     return;
                 }
                 shown << dialog->OverviewSheet->isChecked();
+                dialog->grab().save(testenv::artifactDir() + QStringLiteral("/page-setup.png"));
                 dialog->OverviewSheet->setChecked(check);
                 dialog->accept();
             });

@@ -66,6 +66,10 @@ bool ChartPipeline::ChooseSheets(const QString& list, QString* error) {
     return chosenSheets_.has_value();
 }
 
+void ChartPipeline::SetOverview(bool on) {
+    printer_.SetOverviewWanted(on);
+}
+
 bool ChartPipeline::WriteLayout(QIODevice& device, QString* error) {
     const QByteArray dump = LayoutDumpJson(chart_, chosenSheets_ ? &*chosenSheets_ : nullptr);
     if (device.write(dump) != dump.size()) {
@@ -79,7 +83,7 @@ bool ChartPipeline::WritePdf(QIODevice& device, QString* error) {
     ApplyPrinterMetrics(chart_, printer_);
     SheetPdfOptions options;
     options.pages = chosenSheets_ ? &*chosenSheets_ : nullptr;
-    options.overview = overview_;
+    options.overview = printer_.OverviewWanted();
     return SaveSheetsAsPdf(chart_, device, options, error);
 }
 

@@ -50,8 +50,9 @@ public:
     // written and printed; false with `error` set when the list names
     // sheets the chart does not have.
     bool ChooseSheets(const QString& list, QString* error);
-    // Whether the PDF begins with an overview sheet of the whole wall.
-    void SetOverview(bool on) { overview_ = on; }
+    // Whether the PDF, the print job and the preview begin with an overview
+    // sheet of the whole wall.
+    void SetOverview(bool on);
 
     // The laid-out chart as JSON, or every page as one PDF page, into
     // `device`; false with `error` set when it cannot be written.
@@ -60,8 +61,10 @@ public:
     // The whole chart as one PDF page; a poster scaled down to the largest
     // size viewers take says so on standard error.
     bool WritePoster(QIODevice& device, QString* error);
-    // Prints every page as one job; false when nothing was printed (no
-    // printer: the no-printer message says so).
+    // Prints every page (or the chosen sheets, or the print dialog's page
+    // range) as one job; false when nothing was printed (no printer: the
+    // no-printer message says so). A queue that does not offer the chosen
+    // paper is told of, and the pages go to it all the same.
     bool Print();
 
 private:
@@ -69,7 +72,6 @@ private:
     TOrgChart& chart_;
     TPreviewPrinter& printer_;
     std::optional<std::vector<int>> chosenSheets_;
-    bool overview_ = false;
 };
 
 } // namespace velorin

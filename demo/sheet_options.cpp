@@ -29,8 +29,9 @@ const char* const kSheetOptionsUsage =
     "  --cut-marks           mark the corners of each sheet's own area in the margins\n"
     "  --overlap MM          each sheet repeats a strip of MM millimetres of its\n"
     "                        neighbours, marked in the margins, for gluing\n"
-    "  --overview            begin the PDF with a sheet of the whole chart, scaled\n"
-    "                        down, with every sheet outlined and labelled on it\n"
+    "  --overview            begin the PDF, the print job and the preview with a\n"
+    "                        sheet of the whole chart, scaled down, with every\n"
+    "                        sheet outlined and labelled on it (not numbered)\n"
     "  --branch CODE         chart only the unit CODE and everything under it\n"
     "  --poster-pdf FILE     write the whole chart at its zoom as one PDF page of\n"
     "                        the chart's own size (at most 200 inches a side)\n";
@@ -153,7 +154,10 @@ std::optional<QString> ApplySheetOptions(const SheetOptions& options, ChartPipel
     if (!options.branch.isEmpty() && !pipeline.Source().BranchFound()) {
         return QStringLiteral("--branch: there is no unit \"%1\"").arg(options.branch);
     }
-    pipeline.SetOverview(options.overview);
+    if (options.overview) {
+        // Unasked, the window keeps what it remembered.
+        pipeline.SetOverview(true);
+    }
     if (options.fit) {
         const int columns = options.fit->width();
         const int rows = options.fit->height();

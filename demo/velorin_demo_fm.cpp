@@ -553,7 +553,13 @@ void TVelorinDemoFm::OrgRowChosen() {
 void TVelorinDemoFm::PageSetupBtnClick() {
     PageSetupDialog dialog(this);
     dialog.SetSetup(pipeline_->Printer().ChosenPageSetup());
+    dialog.OverviewSheet->setChecked(pipeline_->Printer().OverviewWanted());
     if (dialog.exec() == QDialog::Accepted) {
+        pipeline_->SetOverview(dialog.OverviewSheet->isChecked());
+        if (!designing_) {
+            QSettings settings;
+            settings.setValue(QStringLiteral("overviewSheet"), dialog.OverviewSheet->isChecked());
+        }
         ApplyPageSetup(dialog.Setup());
     }
 }
@@ -712,6 +718,10 @@ void TVelorinDemoFm::FormShow() {
         // The paper chosen in an earlier run, unless the command line chose one.
         QSettings settings;
         pipeline_->Printer().SetPageSetup(LoadPageSetup(settings));
+    }
+    if (!designing_ && !pipeline_->Printer().OverviewWanted()) {
+        // Asked for in an earlier run, unless the command line asked for it.
+        pipeline_->SetOverview(QSettings().value(QStringLiteral("overviewSheet")).toBool());
     }
     Guarded([this] {
         pipeline_->Open();

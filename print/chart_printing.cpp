@@ -1,7 +1,10 @@
 #include <velorin/print/chart_printing.h>
 
 #include <velorin/chart/org_chart.h>
+#include <velorin/print/overview_sheet.h>
 #include <velorin/print/preview_printer.h>
+
+#include <memory>
 
 namespace velorin {
 
@@ -9,11 +12,14 @@ void ApplyPrinterMetrics(TOrgChart& chart, const TPreviewPrinter& printer) {
     chart.SetPageMetrics(printer.Metrics());
 }
 
-void FillPageStore(const TOrgChart& chart, TPreviewPrinter& printer) {
+void FillPageStore(TOrgChart& chart, TPreviewPrinter& printer) {
     printer.ClearPages();
     int index = 0;
     for (const TOrgChart::PagePicture& page : chart.PagePictures()) {
         printer.AddPage(page.second.get(), chart.SheetMarksAt(index++));
+    }
+    if (printer.OverviewWanted()) {
+        printer.SetOverview(std::make_unique<const OverviewSheet>(chart));
     }
 }
 
@@ -29,7 +35,7 @@ PrintOutcome PrintChart(TOrgChart& chart, TPreviewPrinter& printer, const std::v
     FillPageStore(chart, printer);
     // A job the printer or its server does not take throws with the reason;
     // without a selected printer nothing was sent.
-    const bool printed = pages ? printer.PrintPages(*pages) : printer.PrintAll();
+    const bool printed = printer.PrintPages(printer.PagesToPrint(pages));
     return printed ? PrintOutcome::Printed : PrintOutcome::NoPrinter;
 }
 

@@ -11,8 +11,9 @@ class TPreviewPrinter;
 void ApplyPrinterMetrics(TOrgChart& chart, const TPreviewPrinter& printer);
 
 // Puts the chart's page pictures into the printer's page store, in page
-// order; the store refers to them until the chart renders again.
-void FillPageStore(const TOrgChart& chart, TPreviewPrinter& printer);
+// order; the store refers to them until the chart renders again. When the
+// printer wants an overview sheet, it is made from the chart as it stands.
+void FillPageStore(TOrgChart& chart, TPreviewPrinter& printer);
 
 enum class PrintOutcome {
     Printed,
@@ -20,8 +21,9 @@ enum class PrintOutcome {
 };
 
 // Renders the chart's pages against the printer's metrics, fills the page
-// store and prints every page (or only those of `pages`, indices in page
-// order) as one job. A job that cannot be started, continued or finished
+// store and prints as one job the pages TPreviewPrinter::PagesToPrint names
+// (`pages`: indices in page order, or null for every page), after the
+// overview sheet when the printer wants one. A job that cannot be started, continued or finished
 // throws std::runtime_error, as TPreviewPrinter::PrintRange.
 PrintOutcome PrintChart(TOrgChart& chart, TPreviewPrinter& printer,
                         const std::vector<int>* pages = nullptr);

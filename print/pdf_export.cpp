@@ -2,6 +2,7 @@
 
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/sheets.h>
+#include <velorin/print/overview_sheet.h>
 #include <velorin/print/preview_printer.h>
 
 #include <QPageLayout>
@@ -9,12 +10,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <QFont>
-#include <QPen>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace velorin {
@@ -36,45 +35,6 @@ bool PagesFitGrid(const TOrgChart& chart) {
         }
     }
     return true;
-}
-
-// The overview sheet: the whole page grid (without its outlines) scaled
-// down into `area`, and over it every sheet's own area outlined and
-// labelled, so that one sees how the wall goes together.
-void DrawOverview(QPainter& painter, const QRect& area, TOrgChart& chart) {
-    const DisplayList grid = chart.RenderPageGrid(false);
-    const std::vector<Sheet> sheets = ChartSheets(chart);
-    if (grid.Size().isEmpty() || area.isEmpty()) {
-        return;
-    }
-    const double scale =
-        std::min(double(area.width()) / grid.Width(), double(area.height()) / grid.Height());
-    painter.setClipRect(area);
-    painter.translate(area.left() + (area.width() - grid.Width() * scale) / 2,
-                      area.top() + (area.height() - grid.Height() * scale) / 2);
-    painter.scale(scale, scale);
-    grid.Replay(painter);
-    // Sheets in printer pixels of the grid: each at its column and row.
-    const PageMetrics& m = chart.Metrics();
-    const int w = m.printerPageWidth;
-    const int h = m.printerPageHeight;
-    // Translucent, so that the chart stays legible under the labels.
-    QPen pen(QColor(200, 40, 40, 170));
-    const double penWidth = std::max(1.0, 0.4 / 25.4 * m.printerDpiX / scale);
-    pen.setWidthF(penWidth);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(std::max(1, std::min(w, h) / 5));
-    font.setBold(true);
-    painter.setFont(font);
-    for (const Sheet& sheet : sheets) {
-        const QRect own(sheet.column * w, sheet.row * h, w, h);
-        // Inside the sheet, so that the outer edges are not clipped.
-        const double inset = penWidth / 2;
-        painter.drawRect(QRectF(own).adjusted(inset, inset, -inset, -inset));
-        painter.drawText(own, Qt::AlignCenter, sheet.label);
-    }
 }
 
 // A page picture and what goes in the margins of its sheet (may be null).
@@ -205,10 +165,10 @@ bool SaveSheetsAsPdf(TOrgChart& chart, QIODevice& device, const SheetPdfOptions&
                      QString* error) {
     const std::vector<SheetPictures> pages = CurrentPages(chart, options.pages);
     std::function<void(QPainter&, const QRect&)> overview;
+    std::optional<OverviewSheet> sheet;
     if (options.overview) {
-        overview = [&chart](QPainter& painter, const QRect& area) {
-            DrawOverview(painter, area, chart);
-        };
+        sheet.emplace(chart);
+        overview = [&sheet](QPainter& painter, const QRect& area) { sheet->Draw(painter, area); };
     }
     QPdfWriter writer(&device);
     return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer,
@@ -274,8 +234,12 @@ bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path, QStri
     for (int i = 0; i < store.PageCount(); ++i) {
         pages.push_back({&store.PageAt(i), store.MarksAt(i)});
     }
+    std::function<void(QPainter&, const QRect&)> overview;
+    if (const OverviewSheet* sheet = store.Overview()) {
+        overview = [sheet](QPainter& painter, const QRect& area) { sheet->Draw(painter, area); };
+    }
     QPdfWriter writer(path);
-    return WritePdf(pages, store.PrinterDpiX(), store.Metrics(), writer, path, error);
+    return WritePdf(pages, store.PrinterDpiX(), store.Metrics(), writer, path, error, overview);
 }
 
 } // namespace velorin

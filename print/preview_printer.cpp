@@ -3,17 +3,20 @@
 
 #include <velorin/platform/display_list.h>
 #include <velorin/platform/font_value.h>
+#include <velorin/print/overview_sheet.h>
 #include <velorin/print/print_job_check.h>
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMarginsF>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -248,6 +251,39 @@ int TPreviewPrinter::AddPage(const DisplayList* picture, const DisplayList* mark
     return PageCount() - 1;
 }
 
+void TPreviewPrinter::ClearPages() {
+    pages_.clear();
+    marks_.clear();
+    overview_.reset();
+}
+
+void TPreviewPrinter::SetOverview(std::unique_ptr<const OverviewSheet> sheet) {
+    overview_ = std::move(sheet);
+}
+
+std::vector<int> TPreviewPrinter::PagesToPrint(const std::vector<int>* chosen) const {
+    std::vector<int> indices;
+    if (printer_ && printer_->printRange() == QPrinter::PageRange &&
+        !printer_->pageRanges().isEmpty()) {
+        for (const QPageRanges::Range& range : printer_->pageRanges().toRangeList()) {
+            for (int page = std::max(range.from, 1); page <= std::min(range.to, PageCount());
+                 ++page) {
+                if (std::find(indices.begin(), indices.end(), page - 1) == indices.end()) {
+                    indices.push_back(page - 1);
+                }
+            }
+        }
+        return indices;
+    }
+    if (chosen) {
+        return *chosen;
+    }
+    for (int i = 0; i < PageCount(); ++i) {
+        indices.push_back(i);
+    }
+    return indices;
+}
+
 const DisplayList* TPreviewPrinter::MarksAt(int index) const {
     if (index < 0 || index >= static_cast<int>(marks_.size())) {
         return nullptr;
@@ -313,6 +349,15 @@ bool TPreviewPrinter::PrintPages(const std::vector<int>& indices) {
     }
     // The painter's coordinates are printer device pixels with (0, 0) at the
     // corner of the printable area (or of the sheet, with our own margins).
+    if (overview_ && !indices.empty()) {
+        overview_->Draw(painter, QRect(corner, PageAt(indices.front()).Size()));
+        if (!printer_->newPage()) {
+            printer_->abort();
+            painter.end();
+            throw std::runtime_error("the print job could not start a new page on " +
+                                     PrinterName(*printer_));
+        }
+    }
     for (size_t n = 0; n < indices.size(); ++n) {
         if (const DisplayList* marks = MarksAt(indices[n])) {
             marks->Replay(painter);

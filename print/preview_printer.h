@@ -15,6 +15,7 @@ class QPrinter;
 namespace velorin {
 
 class DisplayList;
+class OverviewSheet;
 
 enum TPrinterOrientation { poPortrait = 0, poLandscape = 1 };
 
@@ -103,12 +104,25 @@ public:
     // picture of the whole paper), or null.
     int AddPage(const DisplayList* picture, const DisplayList* marks = nullptr);
     const DisplayList* MarksAt(int index) const;
-    void ClearPages() {
-        pages_.clear();
-        marks_.clear();
-    }
+    void ClearPages();
 
-    // Prints pages first..last (0-based, inclusive) as one job, each page
+    // The overview sheet of the wall, when asked for: printed and shown
+    // before the chart's sheets and not one of them (PageCount, the page
+    // indices and the sheet numbers count the chart's sheets alone). The
+    // wish stays; the sheet itself goes with the pages (ClearPages).
+    void SetOverviewWanted(bool on) { overviewWanted_ = on; }
+    bool OverviewWanted() const { return overviewWanted_; }
+    void SetOverview(std::unique_ptr<const OverviewSheet> sheet);
+    const OverviewSheet* Overview() const { return overview_.get(); }
+
+    // The pages a print job takes, as indices into the store: the sheets of
+    // the page range the print dialog was left with (sheet numbers from 1;
+    // numbers past the last sheet name none), else `chosen` when given,
+    // else every page.
+    std::vector<int> PagesToPrint(const std::vector<int>* chosen = nullptr) const;
+
+    // Prints pages first..last (0-based, inclusive) as one job, after the
+    // overview sheet when there is one, each page
     // picture at the corner of the printable area at its own size; false when
     // no printer is selected. A range outside the store throws
     // std::out_of_range before any job starts; a job that cannot be started,
@@ -129,6 +143,8 @@ private:
     double scaleOverrideX_ = 0.0;
     double scaleOverrideY_ = 0.0;
     std::optional<PageSetup> pageSetup_;
+    bool overviewWanted_ = false;
+    std::unique_ptr<const OverviewSheet> overview_;
 };
 
 } // namespace velorin

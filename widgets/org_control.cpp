@@ -223,6 +223,9 @@ void TOrgControl::RefreshPageOutline() {
 }
 
 bool TOrgControl::PrintChart() {
+    if (const QString notOffered = printer_->PaperNotOffered(); !notOffered.isEmpty()) {
+        messages::Show(messages::Kind::Information, notOffered);
+    }
     if (velorin::PrintChart(*chart_, *printer_) == PrintOutcome::NoPrinter) {
         messages::Show(messages::Kind::Information, QString::fromUtf8(kNoPrinterPrintMessage));
         return false;

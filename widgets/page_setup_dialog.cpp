@@ -35,6 +35,7 @@ PageSetupDialog::PageSetupDialog(QWidget* parent) : QDialog(parent) {
     Labels = new QCheckBox(QStringLiteral("Sheet labels in the margins"), this);
     CutMarks = new QCheckBox(QStringLiteral("Cut marks"), this);
     Overlap = MillimetreBox(this, 500.0);
+    OverviewSheet = new QCheckBox(QStringLiteral("An overview sheet first"), this);
 
     auto* form = new QFormLayout;
     form->addRow(PrinterPage);
@@ -44,6 +45,7 @@ PageSetupDialog::PageSetupDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(Labels);
     form->addRow(CutMarks);
     form->addRow(QStringLiteral("Glue strip"), Overlap);
+    form->addRow(OverviewSheet);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -15,7 +15,9 @@ namespace velorin {
 
 // The window's own page setup: paper, orientation, margins and the assembly
 // aids, on any paper whatever the print queue lists, and with no printer
-// at all. "The printer's page" gives the paper back to the printer.
+// at all. "The printer's page" gives the paper back to the printer. Whether
+// an overview sheet leads the sheets is asked here too, on any paper; it is
+// not part of the page setup, so its box is read and set on its own.
 class PageSetupDialog : public QDialog {
     Q_OBJECT
 public:
@@ -35,6 +37,7 @@ public:
     QCheckBox* Labels = nullptr;
     QCheckBox* CutMarks = nullptr;
     QDoubleSpinBox* Overlap = nullptr; // millimetres
+    QCheckBox* OverviewSheet = nullptr;
 
 private:
     void Refresh();

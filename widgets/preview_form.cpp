@@ -2,6 +2,7 @@
 
 #include <velorin/platform/display_list.h>
 #include <velorin/platform/font_value.h>
+#include <velorin/print/overview_sheet.h>
 #include <velorin/print/pdf_export.h>
 #include <velorin/print/preview_printer.h>
 #include <velorin/widgets/message_seam.h>
@@ -25,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace velorin {
@@ -101,6 +103,14 @@ QLabel* StatusPanel(QWidget* parent, int width, const QString& hint) {
         label->setFixedWidth(width);
     }
     return label;
+}
+
+// Lets the print dialog choose a range of the chart's sheets.
+void AllowSheetRange(QPrintDialog& dialog, int sheets) {
+    // The range is ours to print, not the print server's to cut from the
+    // job: with the option set the dialog hands it to the printer object.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(1, std::max(1, sheets));
 }
 
 void ReportFailure(const std::exception& e) {
@@ -300,6 +310,8 @@ void TPreviewForm::FreeSheets() {
         delete sheet.second;
     }
     Sheets.clear();
+    delete overviewSheet_;
+    overviewSheet_ = nullptr;
 }
 
 void TPreviewForm::SetPages(TPreviewPrinter* store) {
@@ -307,9 +319,9 @@ void TPreviewForm::SetPages(TPreviewPrinter* store) {
     if (!PageStore || PageStore->PageCount() <= 0) {
         return;
     }
-    for (int i = 0; i < PageStore->PageCount(); ++i) {
+    const auto makeSheet = [this](const QString& name) {
         auto* sheet = new TPage(containPanel_);
-        sheet->SetPaintAreaName(QString::number(i));
+        sheet->SetPaintAreaName(name);
         TPaintBox* area = sheet->PaintArea();
         area->OnPaint = [this](TPaintBox& s, QPainter& p, const QRect& r) { PBPaint(s, p, r); };
         area->OnMouseDown = [this](TPaintBox& s, Qt::MouseButtons b, QPoint pos) {
@@ -326,7 +338,13 @@ void TPreviewForm::SetPages(TPreviewPrinter* store) {
         } else {
             area->setCursor(QCursor(Qt::ArrowCursor));
         }
-        Sheets.emplace_back(QString::number(i), sheet);
+        return sheet;
+    };
+    if (PageStore->Overview()) {
+        overviewSheet_ = makeSheet(QStringLiteral("overview"));
+    }
+    for (int i = 0; i < PageStore->PageCount(); ++i) {
+        Sheets.emplace_back(QString::number(i), makeSheet(QString::number(i)));
     }
 }
 
@@ -387,13 +405,20 @@ void TPreviewForm::ScrollBox1Resize() {
     }
     in.dpiX = PageStore->PrinterDpiX();
     in.dpiY = PageStore->PrinterDpiY();
-    in.rows = GridRows;
+    // The overview takes a row of its own above the grid.
+    const int firstRow = overviewSheet_ ? 1 : 0;
+    in.rows = GridRows + firstRow;
     in.columns = GridColumns;
     const PreviewLayout layout = LayoutPreviewSheets(in);
 
     for (auto& sheet : Sheets) {
         sheet.second->resize(layout.sheet);
         sheet.second->show();
+    }
+    if (overviewSheet_) {
+        overviewSheet_->resize(layout.sheet);
+        overviewSheet_->move(layout.SheetPos(0, 0));
+        overviewSheet_->show();
     }
     containPanel_->resize(layout.contain);
     if (TPage* current = CurrentSheet()) {
@@ -403,7 +428,7 @@ void TPreviewForm::ScrollBox1Resize() {
         for (int col = 0; col < GridColumns; ++col) {
             const size_t i = size_t(row * GridColumns + col);
             if (i < Sheets.size()) {
-                Sheets[i].second->move(layout.SheetPos(row, col));
+                Sheets[i].second->move(layout.SheetPos(firstRow + row, col));
             }
         }
     }
@@ -451,18 +476,23 @@ void TPreviewForm::Print1Click() {
     if (!PageStore) {
         return;
     }
+    if (const QString notOffered = PageStore->PaperNotOffered(); !notOffered.isEmpty()) {
+        messages::Show(messages::Kind::Information, notOffered);
+    }
     // A failed job must not leave through the event loop.
     try {
-        PageStore->PrintAll();
+        PageStore->PrintPages(PageStore->PagesToPrint());
     } catch (const std::exception& e) {
         ReportFailure(e);
     }
 }
 
 void TPreviewForm::PrintSetup1Click() {
-    // The dialog's outcome applies to the printer's later queries.
+    // The dialog's outcome applies to the printer's later queries and jobs;
+    // a page range chosen there names the sheets later jobs print.
     if (PageStore && PageStore->SetupPrinter()) {
         QPrintDialog dialog(PageStore->SetupPrinter(), this);
+        AllowSheetRange(dialog, PageStore->PageCount());
         dialog.exec();
     }
 }
@@ -497,6 +527,10 @@ void TPreviewForm::PBPaint(TPaintBox& sender, QPainter& painter, const QRect& ex
     if (!PageStore) {
         return;
     }
+    if (overviewSheet_ && &sender == overviewSheet_->PaintArea()) {
+        PaintOverview(sender, painter);
+        return;
+    }
     const int index = sender.objectName().mid(3, 5).toInt();
     if (index < 0 || index >= PageStore->PageCount()) {
         return;
@@ -528,6 +562,23 @@ void TPreviewForm::PBPaint(TPaintBox& sender, QPainter& painter, const QRect& ex
     // Shrunk, lines one printer pixel thick would fall between the screen's
     // pixels; they keep one pixel, as on the page they stand for.
     page.ReplayShrunk(painter, visible);
+}
+
+void TPreviewForm::PaintOverview(TPaintBox& sender, QPainter& painter) {
+    const OverviewSheet* overview = PageStore->Overview();
+    if (!overview || PageStore->PageCount() <= 0) {
+        return;
+    }
+    // As a page: on the whole paper when there is one, into the area the
+    // pages take on it.
+    const QSize page = PageStore->PageAt(0).Size();
+    const QSize whole = paper_.isEmpty() ? page : paper_;
+    if (page.isEmpty() || whole.isEmpty()) {
+        return;
+    }
+    painter.fillRect(sender.rect(), Qt::white);
+    painter.scale(double(sender.width()) / whole.width(), double(sender.height()) / whole.height());
+    overview->Draw(painter, QRect(paper_.isEmpty() ? QPoint() : pageCorner_, page));
 }
 
 void TPreviewForm::PB1MouseDown(TPaintBox&, Qt::MouseButtons buttons, QPoint pos) {

@@ -35,12 +35,16 @@ public:
     explicit TPreviewForm(QWidget* parent = nullptr);
     ~TPreviewForm() override;
 
-    // Creates one sheet per page of `store`.
+    // Creates one sheet per page of `store`, and before them the store's
+    // overview sheet when it has one.
     void SetPages(TPreviewPrinter* store);
     void SetGrid(int rows, int columns);
     void SelectPage(int index);
     // The sheet of the current page; null when there are no sheets.
     TPage* CurrentSheet() const;
+    // The overview sheet, shown first, above the page grid, and not one of
+    // the numbered pages; null when the store has none.
+    TPage* OverviewPage() const { return overviewSheet_; }
 
     // Writes the pages of the store to a PDF file; false (with the reason in
     // `error`) when there are no pages or the file cannot be written.
@@ -98,12 +102,14 @@ private:
     void BuildControls();
     void SetSheetCursor(const QCursor& cursor);
     void FreeSheets();
+    void PaintOverview(TPaintBox& sender, QPainter& painter);
 
     // With paper of the user's choice: the whole sheet (printer pixels) and
     // where each page picture stands on it; empty when the page picture is
     // the sheet.
     QSize paper_;
     QPoint pageCorner_;
+    TPage* overviewSheet_ = nullptr; // owned through ContainPanel
 
     QWidget* image1_ = nullptr;
     QToolButton* fitPageBut_ = nullptr;

@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace velorin;
 
@@ -72,6 +73,35 @@ private Q_SLOTS:
         QVERIFY(*kept == setup);
         SavePageSetup(settings, std::nullopt);
         QVERIFY(!LoadPageSetup(settings));
+    }
+
+    // The overview sheet is asked for in the dialog, on any paper, and the
+    // dialog shows what was asked when it opens again.
+    void theDialogAsksForTheOverview() {
+        TVelorinDemoFm fm(sample_, true);
+        fm.FormShow();
+        QVERIFY(!fm.OrgControl1->PrinterModel().OverviewWanted());
+        QList<bool> shown;
+        const auto answer = [&](bool check) {
+            // The dialog runs modally: answer it from inside its own event loop.
+            QTimer::singleShot(0, [&shown, check] {
+                auto* dialog = qobject_cast<PageSetupDialog*>(QApplication::activeModalWidget());
+                if (!dialog) {
+                    return;
+                }
+                shown << dialog->OverviewSheet->isChecked();
+                dialog->grab().save(testenv::artifactDir() + QStringLiteral("/page-setup.png"));
+                dialog->OverviewSheet->setChecked(check);
+                dialog->accept();
+            });
+        };
+        answer(true);
+        fm.PageSetupBtnClick();
+        QVERIFY(fm.OrgControl1->PrinterModel().OverviewWanted());
+        answer(false);
+        fm.PageSetupBtnClick();
+        QVERIFY(!fm.OrgControl1->PrinterModel().OverviewWanted());
+        QCOMPARE(shown, (QList<bool>{false, true}));
     }
 
     void theWindowLaysTheChartOutOnThePaper() {

@@ -29,6 +29,9 @@ const char* const kSheetOptionsUsage =
     "  --cut-marks           mark the corners of each sheet's own area in the margins\n"
     "  --overlap MM          each sheet repeats a strip of MM millimetres of its\n"
     "                        neighbours, marked in the margins, for gluing\n"
+    "  --keep-boxes-whole    cut no box at a sheet's edge: rows of sheets end in\n"
+    "                        space opened between rows of boxes, and each sheet\n"
+    "                        ends between boxes, so sheets may be narrower\n"
     "  --overview            begin the PDF with a sheet of the whole chart, scaled\n"
     "                        down, with every sheet outlined and labelled on it\n"
     "  --branch CODE         chart only the unit CODE and everything under it\n"
@@ -58,7 +61,8 @@ std::optional<PageSetup> SheetOptions::Setup() const {
 bool IsSheetOption(const QByteArray& name) {
     return name == "paper" || name == "orientation" || name == "margins" || name == "pages" ||
            name == "fit-pages" || name == "page-labels" || name == "cut-marks" ||
-           name == "overlap" || name == "branch" || name == "overview";
+           name == "overlap" || name == "branch" || name == "overview" ||
+           name == "keep-boxes-whole";
 }
 
 std::optional<QString> TakeSheetOption(const QByteArray& name, const QString& value,
@@ -100,6 +104,8 @@ std::optional<QString> TakeSheetOption(const QByteArray& name, const QString& va
         options.overlapMm = mm;
     } else if (name == "overview") {
         options.overview = true;
+    } else if (name == "keep-boxes-whole") {
+        options.keepBoxesWhole = true;
     } else if (name == "branch") {
         if (value.isEmpty()) {
             return QStringLiteral("--branch needs the code of a unit");
@@ -154,6 +160,13 @@ std::optional<QString> ApplySheetOptions(const SheetOptions& options, ChartPipel
         return QStringLiteral("--branch: there is no unit \"%1\"").arg(options.branch);
     }
     pipeline.SetOverview(options.overview);
+    if (options.keepBoxesWhole) {
+        // A fit looks for a zoom at which the boxes can be kept whole.
+        const QString problem = pipeline.KeepBoxesWhole(true);
+        if (!problem.isEmpty() && !options.fit) {
+            return QStringLiteral("--keep-boxes-whole: %1").arg(problem);
+        }
+    }
     if (options.fit) {
         const int columns = options.fit->width();
         const int rows = options.fit->height();

@@ -13,6 +13,9 @@ namespace velorin {
 
 namespace {
 
+// Panel pixels of paper kept around the chart on the wall.
+constexpr int kWallRoom = 4;
+
 // How a seam treats an element: a box or a bar must not be cut and moves
 // whole; a vertical connector may be crossed by a seam and then stretches.
 enum class Part { Box, Bar, Drop };
@@ -159,9 +162,12 @@ KeptWall KeepBoxesWhole(TOrgChart& chart, QSize sheet, QPoint origin) {
     if (extent.isEmpty()) {
         return wall;
     }
-    const int dx = origin.x() - extent.left();
-    const int dy = origin.y() - extent.top();
-    const QRect placed = extent.translated(dx, dy);
+    // A little paper is left around the chart, so that the outermost boxes
+    // do not stand on the wall's edges.
+    const int dx = origin.x() + kWallRoom - extent.left();
+    const int dy = origin.y() + kWallRoom - extent.top();
+    const QRect placed =
+        extent.translated(dx, dy).adjusted(-kWallRoom, -kWallRoom, kWallRoom, kWallRoom);
 
     // Rows of sheets: the spans of the boxes and bars down the chart (as
     // they will stand once moved to the origin) and the seams that keep them

@@ -366,6 +366,40 @@ private Q_SLOTS:
         QCOMPARE(chart.KeepWholeProblem(), QString());
         QVERIFY(BoxOf(chart, QStringLiteral("TALL"))->Height() <= chart.KeptSheetSize().height());
     }
+    // A fit measures the wall of kept boxes: at the zoom it chooses the wall
+    // has at most the sheets asked for, one step more zoom has more (or
+    // cannot keep the boxes whole).
+    void aFitMeasuresTheWall_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("4 x 2") << 4 << 2;
+        QTest::newRow("10 x 3") << 10 << 3;
+        QTest::newRow("5 x 1") << 5 << 1;
+    }
+    void aFitMeasuresTheWall() {
+        QFETCH(int, columns);
+        QFETCH(int, rows);
+        TDataControl feed;
+        OrgGenerator(7u).Fill(feed, 300);
+        TOrgChart chart;
+        chart.SetKeepBoxesWhole(true);
+        chart.SetupPageArea();
+        chart.BuildChart(&feed, true);
+        const std::optional<int> zoom = FitToSheets(chart, columns, rows);
+        QVERIFY(zoom);
+        QCOMPARE(chart.ZoomPercent, *zoom);
+        QCOMPARE(chart.KeepWholeProblem(), QString());
+        QVERIFY(!chart.KeptSheets().empty());
+        QVERIFY(chart.PageControl().ColPages() <= columns);
+        QVERIFY(chart.PageControl().RowPages() <= rows);
+        if (*zoom < kFitZoomLargest) {
+            chart.SetZoom(*zoom + 1);
+            chart.ArrangePages();
+            QVERIFY(!chart.KeepWholeProblem().isEmpty() ||
+                    chart.PageControl().ColPages() > columns ||
+                    chart.PageControl().RowPages() > rows);
+        }
+    }
 };
 
 VELORIN_TEST_MAIN(TestKeptSheets)

@@ -112,12 +112,20 @@ QString TooLarge(const TOrgBase& box, QSize sheet) {
         .arg(sheet.height());
 }
 
-QString TooLong(const char* across, int at) {
-    return QStringLiteral("boxes %1 %2 run on without a gap for more than a sheet; they cannot "
-                          "be kept whole")
-        .arg(QLatin1String(across))
-        .arg(at);
+// Boxes that overlap one another (or stand edge to edge) over more than a
+// sheet, `box` among them.
+QString Crowded(const TOrgBase* box) {
+    return QStringLiteral("the boxes at \"%1\" run on without a gap for more than a sheet; they "
+                          "cannot be kept whole at this zoom and paper")
+        .arg(box ? box->DataInfo().GetCode() : QString());
 }
+
+// A visible box standing on the chart.
+struct PlacedBox {
+    int top = 0;
+    Span across;
+    const TOrgBase* box = nullptr;
+};
 
 // A seam opened in the chart: everything from `at` down moves down by
 // `total`, the sum of this seam's space and all above it.
@@ -175,28 +183,28 @@ KeptWall KeepBoxesWhole(TOrgChart& chart, QSize sheet, QPoint origin) {
     std::vector<Span> down;
     // The visible boxes by their tops: a row of sheets must leave a gap
     // between boxes down its whole height wherever a sheet ends.
-    std::vector<std::pair<int, Span>> boxesDown;
-    ForEachPart(chart, [&](Element* e, Part part, const TOrgBase*) {
+    std::vector<PlacedBox> boxesDown;
+    ForEachPart(chart, [&](Element* e, Part part, const TOrgBase* box) {
         if (part != Part::Drop && e->Visible() && e->Height() > 0) {
             down.push_back({e->Top() + dy, e->Top() + dy + e->Height()});
         }
         if (part == Part::Box && e->Visible() && e->Width() > 0) {
-            boxesDown.push_back({e->Top() + dy, {e->Left(), e->Left() + e->Width()}});
+            boxesDown.push_back({e->Top() + dy, {e->Left(), e->Left() + e->Width()}, box});
         }
     });
     const std::vector<Span> solidDown = Joined(std::move(down));
     std::sort(boxesDown.begin(), boxesDown.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+              [](const PlacedBox& a, const PlacedBox& b) { return a.top < b.top; });
+    const auto byTop = [](const PlacedBox& b, int top) { return b.top < top; };
     // Whether the boxes whose tops lie in [from, to) leave room for sheets
     // across: none of their runs without a gap is wider than a sheet.
     const auto sheetsFitAcross = [&](int from, int to) {
-        const auto byTop = [](const std::pair<int, Span>& b, int top) { return b.first < top; };
         const auto first = std::lower_bound(boxesDown.begin(), boxesDown.end(), from, byTop);
         const auto last = std::lower_bound(first, boxesDown.end(), to, byTop);
         std::vector<Span> spans;
         spans.reserve(static_cast<size_t>(last - first));
         for (auto b = first; b != last; ++b) {
-            spans.push_back(b->second);
+            spans.push_back(b->across);
         }
         const std::vector<Span> runs = Joined(std::move(spans));
         return std::all_of(runs.begin(), runs.end(),
@@ -218,7 +226,8 @@ KeptWall KeepBoxesWhole(TOrgChart& chart, QSize sheet, QPoint origin) {
                       : std::nullopt;
         }
         if (!end) {
-            wall.problem = TooLong("down to", start + h + opened);
+            const auto lowest = std::lower_bound(boxesDown.begin(), boxesDown.end(), start, byTop);
+            wall.problem = Crowded(lowest != boxesDown.end() ? lowest->box : nullptr);
             return wall;
         }
         if (*end < start + h) {
@@ -267,7 +276,15 @@ KeptWall KeepBoxesWhole(TOrgChart& chart, QSize sheet, QPoint origin) {
             if (right < wallRight) {
                 const std::optional<int> end = EndBefore(solid, left, w);
                 if (!end) {
-                    wall.problem = TooLong("across", right);
+                    const TOrgBase* crossed = nullptr;
+                    ForEachPart(chart, [&](Element* e, Part part, const TOrgBase* box) {
+                        if (!crossed && part == Part::Box && e->Visible() && e->Top() >= top &&
+                            e->Top() < top + h && e->Left() < right &&
+                            right < e->Left() + e->Width()) {
+                            crossed = box;
+                        }
+                    });
+                    wall.problem = Crowded(crossed);
                     return wall;
                 }
                 right = *end;

@@ -48,12 +48,24 @@ void DrawOverview(QPainter& painter, const QRect& area, TOrgChart& chart) {
     if (grid.Size().isEmpty() || area.isEmpty()) {
         return;
     }
+    // A wall of kept boxes need not fill the page grid: the overview shows
+    // the wall itself.
+    QRect shown(QPoint(), grid.Size());
+    if (!chart.KeptSheets().empty()) {
+        shown = QRect();
+        for (const Sheet& sheet : sheets) {
+            shown |= SheetPrinterRect(chart, sheet);
+        }
+    }
     const double scale =
-        std::min(double(area.width()) / grid.Width(), double(area.height()) / grid.Height());
+        std::min(double(area.width()) / shown.width(), double(area.height()) / shown.height());
     painter.setClipRect(area);
-    painter.translate(area.left() + (area.width() - grid.Width() * scale) / 2,
-                      area.top() + (area.height() - grid.Height() * scale) / 2);
+    painter.translate(area.left() + (area.width() - shown.width() * scale) / 2,
+                      area.top() + (area.height() - shown.height() * scale) / 2);
     painter.scale(scale, scale);
+    if (shown.topLeft() != QPoint()) {
+        painter.translate(-shown.topLeft());
+    }
     grid.Replay(painter);
     // Sheets in printer pixels of the grid, where the chart's drawing has them.
     const PageMetrics& m = chart.Metrics();

@@ -20,23 +20,27 @@ int Mm(double mm, int dpi) {
     return static_cast<int>(std::lround(mm / 25.4 * dpi));
 }
 
-// The labels of the sheets of row `row` that share some of `sheet`'s width
-// (every one of them when `column` is negative) or, with `column` given,
-// the label of that sheet of the row; empty when there is none.
-QString LabelsBeside(const std::vector<Sheet>& wall, const Sheet& sheet, int row, int column) {
+// The labels of the sheets of row `row` that share some of `sheet`'s width;
+// empty when there are none.
+QString LabelsAcross(const std::vector<Sheet>& wall, const Sheet& sheet, int row) {
     QStringList labels;
     for (const Sheet& other : wall) {
-        if (other.row != row) {
-            continue;
-        }
-        const bool beside = column >= 0 ? other.column == column
-                                        : other.area.left() < sheet.area.right() + 1 &&
-                                              sheet.area.left() < other.area.right() + 1;
-        if (beside) {
+        if (other.row == row && other.area.left() < sheet.area.right() + 1 &&
+            sheet.area.left() < other.area.right() + 1) {
             labels << other.label;
         }
     }
     return labels.join(QLatin1Char(' '));
+}
+
+// The label of the sheet at `column` of `sheet`'s row; empty off the wall.
+QString LabelBeside(const std::vector<Sheet>& wall, const Sheet& sheet, int column) {
+    for (const Sheet& other : wall) {
+        if (other.row == sheet.row && other.column == column) {
+            return other.label;
+        }
+    }
+    return QString();
 }
 
 QFont LabelFont(int pixelHeight, bool bold) {
@@ -63,10 +67,10 @@ DisplayList SheetMarks(const Sheet& sheet, const std::vector<Sheet>& wall, QSize
     // The sheet's own area and the printed area around it (own area and the
     // strips repeated from its neighbours), on the paper.
     const QRect own(QPoint(m.paperLeft, m.paperTop), ownSize);
-    const QString above = LabelsBeside(wall, sheet, sheet.row - 1, -1);
-    const QString below = LabelsBeside(wall, sheet, sheet.row + 1, -1);
-    const QString left = LabelsBeside(wall, sheet, sheet.row, sheet.column - 1);
-    const QString right = LabelsBeside(wall, sheet, sheet.row, sheet.column + 1);
+    const QString above = LabelsAcross(wall, sheet, sheet.row - 1);
+    const QString below = LabelsAcross(wall, sheet, sheet.row + 1);
+    const QString left = LabelBeside(wall, sheet, sheet.column - 1);
+    const QString right = LabelBeside(wall, sheet, sheet.column + 1);
     const QRect printed = own.adjusted(-m.overlapX, -m.overlapY, m.overlapX, m.overlapY);
     const int leftMargin = printed.left();
     const int topMargin = printed.top();

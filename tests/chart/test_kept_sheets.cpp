@@ -7,6 +7,7 @@
 #include <velorin/chart/layout_dump.h>
 #include <velorin/chart/page_fit.h>
 #include <velorin/chart/page_setup.h>
+#include <velorin/chart/sheet_marks.h>
 #include <velorin/chart/sheet_place.h>
 #include <velorin/chart/sheets.h>
 
@@ -399,6 +400,41 @@ private Q_SLOTS:
                     chart.PageControl().ColPages() > columns ||
                     chart.PageControl().RowPages() > rows);
         }
+    }
+    // On a wall of bricks a sheet's margin names every sheet along each of
+    // its edges: those of the next row that share some of its width.
+    void labelsNameTheBricksAlongEachEdge() {
+        const auto sheet = [](int row, int column, int page, QRect area) {
+            Sheet s;
+            s.row = row;
+            s.column = column;
+            s.page = page;
+            s.label = SheetRowLetters(row) + QString::number(column + 1);
+            s.area = area;
+            return s;
+        };
+        const std::vector<Sheet> wall = {
+            sheet(0, 0, 1, QRect(0, 0, 100, 50)),   sheet(0, 1, 2, QRect(100, 0, 90, 50)),
+            sheet(1, 0, 3, QRect(0, 50, 60, 50)),   sheet(1, 1, 4, QRect(60, 50, 80, 50)),
+            sheet(1, 2, 5, QRect(140, 50, 50, 50)),
+        };
+        PageSetup setup;
+        setup.SetSheetLabels(true);
+        const PageMetrics metrics = setup.MetricsFor(PageMetrics::NoPrinter());
+        const auto texts = [&](const Sheet& s) {
+            QStringList found;
+            const QSize own(metrics.printerPageWidth / 2, metrics.printerPageHeight);
+            const DisplayList marks = SheetMarks(s, wall, own, metrics);
+            for (const DisplayList::Command& c : marks.Commands()) {
+                if (c.kind == DisplayList::Command::Kind::Text) {
+                    found << c.text;
+                }
+            }
+            return found;
+        };
+        QCOMPARE(texts(wall[0]), (QStringList{"A1  (1)", "B1 B2", "A2"}));
+        QCOMPARE(texts(wall[1]), (QStringList{"A2  (2)", "B2 B3", "A1"}));
+        QCOMPARE(texts(wall[3]), (QStringList{"B2  (4)", "A1 A2", "B1", "B3"}));
     }
 };
 

@@ -8,8 +8,10 @@
 // viewport at 100 % and at 20 % (the usual one, the first one after a zoom,
 // which draws every box afresh, and the very first one at that scale, which
 // also makes the glyphs), RenderPages, writing the PDF, the
-// PDF's size, the peak memory above an empty chart window, and the search:
-// making its index and answering each keystroke of two typed names.
+// PDF's size, the peak memory above an empty chart window, the search:
+// making its index and answering each keystroke of two typed names, and
+// the page arrangement at 50 % with boxes kept whole (the plain arrangement
+// and the wall of sheets made on it), with the number of sheets of that wall.
 //
 // Then a chain 100,000 units deep (or of each --chain DEPTH given) is
 // loaded, built and zoomed.
@@ -153,6 +155,8 @@ struct RunFigures {
     int pages = 0;
     int columns = 0;
     int rows = 0;
+    double keepWhole = 0;
+    int keptSheets = 0;
 };
 
 RunFigures RunOnce(const QString& database, const QString& pdfPath, long baseline) {
@@ -197,6 +201,16 @@ RunFigures RunOnce(const QString& database, const QString& pdfPath, long baselin
     f.pdf = Seconds(timer);
     f.pdfBytes = static_cast<double>(QFileInfo(pdfPath).size());
     f.peakBytes = static_cast<double>(PeakBytes() - baseline);
+
+    chart->SetKeepBoxesWhole(true);
+    timer.start();
+    chart->ArrangePages();
+    f.keepWhole = Seconds(timer);
+    f.keptSheets = static_cast<int>(chart->KeptSheets().size());
+    if (!chart->KeepWholeProblem().isEmpty()) {
+        std::fprintf(stderr, "bench_scale: boxes not kept whole: %s\n",
+                     qPrintable(chart->KeepWholeProblem()));
+    }
     chart.reset();
     QFile::remove(pdfPath);
     return f;
@@ -243,7 +257,7 @@ void Measure(int units, int runs, const QString& folder, long baseline, bool rep
         "\"peak_bytes\": %.0f, \"peak_bytes_per_unit\": %.0f, "
         "\"find_index_ms\": %.2f, \"find_first_keystroke_ms\": %.2f, "
         "\"find_keystroke_ms\": %.2f, \"find_keystroke_max_ms\": %.2f, "
-        "\"find_matches\": %d}\n",
+        "\"find_matches\": %d, \"keep_whole_arrange_ms\": %.2f, \"kept_sheets\": %d}\n",
         units, qPrintable(PrinterLabel()), generator.Depth(), generator.SideUnits(), runs,
         m([](const RunFigures& r) { return r.load; }),
         m([](const RunFigures& r) { return r.build; }),
@@ -265,7 +279,8 @@ void Measure(int units, int runs, const QString& folder, long baseline, bool rep
         m([](const RunFigures& r) { return r.search.indexMs; }),
         m([](const RunFigures& r) { return r.search.firstKeystrokeMs; }),
         m([](const RunFigures& r) { return r.search.keystrokeMs; }),
-        m([](const RunFigures& r) { return r.search.keystrokeMaxMs; }), last.search.matches);
+        m([](const RunFigures& r) { return r.search.keystrokeMaxMs; }), last.search.matches,
+        m([](const RunFigures& r) { return r.keepWhole * 1e3; }), last.keptSheets);
     std::fflush(stdout);
 }
 

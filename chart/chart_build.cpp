@@ -410,6 +410,9 @@ void TOrgChart::ClearChart() {
     if (view_) {
         view_->ChartClearing();
     }
+    unseamed_.clear();
+    keptSheets_.clear();
+    keepWholeProblem_.clear();
     Boxes().FreeAll();
     strayBoxes_.clear();
     LineGroups().Clear();

@@ -94,6 +94,10 @@ void TOrgChart::RefreshPageOutline() {
         outline_.OutlinePageHeight = metrics_.pageHeightPx;
         outline_.OutlineColumns = pageControl_->ColPages();
         outline_.OutlineRows = pageControl_->RowPages();
+        outline_.OutlineSheets.clear();
+        for (const Sheet& sheet : keptSheets_) {
+            outline_.OutlineSheets.push_back(sheet.area);
+        }
         outline_.ShowOutline = true;
     } else {
         outline_.ShowOutline = false;

@@ -5,12 +5,14 @@
 #include <velorin/chart/org_list.h>
 #include <velorin/chart/page_control.h>
 #include <velorin/chart/page_metrics.h>
+#include <velorin/chart/sheets.h>
 #include <velorin/platform/canvas.h>
 #include <velorin/platform/display_list.h>
 #include <velorin/platform/element_layer.h>
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -69,6 +71,10 @@ struct PageOutlineGrid {
     int OutlineColumns = 0;
     int OutlineRows = 0;
     bool ShowOutline = false;
+    // The sheets' areas when they are not the plain grid (a wall whose
+    // boxes are kept whole), in print order; the grid fields above are then
+    // only the page area's extent.
+    std::vector<QRect> OutlineSheets;
 };
 
 // Where PlaceChildrenRow put a row.
@@ -189,6 +195,20 @@ public:
     ChartExtremes FindExtremes() const;
     void ArrangePages();
 
+    // Keeping boxes whole: the arrangement then opens seams in the chart and
+    // lays out a wall of sheets of its own (see KeepBoxesWhole) on which no
+    // visible box is cut by a sheet's edge, instead of the plain page grid.
+    void SetKeepBoxesWhole(bool on) { keepBoxesWhole_ = on; }
+    bool KeepsBoxesWhole() const { return keepBoxesWhole_; }
+    // The wall the last arrangement made; empty when boxes are not kept
+    // whole, or could not be (KeepWholeProblem then says why, and the sheets
+    // are the plain grid).
+    const std::vector<Sheet>& KeptSheets() const { return keptSheets_; }
+    const QString& KeepWholeProblem() const { return keepWholeProblem_; }
+    // The size of a sheet of a wall with kept boxes, panel pixels: the page
+    // less what the rounding of scaled positions and sizes may add on paper.
+    QSize KeptSheetSize() const;
+
     // Page rendering. RenderPages replaces PagePictures (one picture per page
     // of the grid, printer pixels); whatever referred to the old pictures
     // (a page store) must be refilled. PagesReplaced runs first, while the
@@ -207,6 +227,14 @@ public:
 
 private:
     void AdoptStrayBoxes(const std::vector<TOrgBase*>& made);
+    // Moves the chart into the middle of a page grid just large enough for it.
+    void CentreOnPageGrid();
+    // Makes the wall of kept boxes for the arranged chart.
+    void KeepWhole();
+    // Puts the elements back where they stood before the last arrangement
+    // that kept boxes whole (before it moved them at all), and forgets its
+    // wall.
+    void TakeBackSeams();
 
     ChartView* view_ = nullptr;
     std::unique_ptr<TOrgTextsInfo> textsInfo_;
@@ -225,6 +253,13 @@ private:
     std::unique_ptr<RegistryGeometry> buildGeometry_;
     PageAreaLayout pageArea_;
     PageOutlineGrid outline_;
+    bool keepBoxesWhole_ = false;
+    std::vector<Sheet> keptSheets_;
+    QString keepWholeProblem_;
+    // Every moved element's bounds before the arrangement that opened seams
+    // moved it, in the order KeepBoxesWhole visits them; empty when no seams
+    // are open.
+    std::vector<QRect> unseamed_;
     bool busyVisible_ = false;
     bool busyInFront_ = false;
 };

@@ -1,10 +1,12 @@
+#include <velorin/chart/kept_sheets.h>
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/org_line.h>
 
-namespace velorin {
-
 #include <algorithm>
+#include <cmath>
+
+namespace velorin {
 
 namespace {
 
@@ -20,6 +22,25 @@ int PagesFor(int extent, int page) {
 // Moves an element across and down in one step.
 void Shift(Element* e, int dx, int dy) {
     e->SetBounds(e->Left() + dx, e->Top() + dy, e->Width(), e->Height());
+}
+
+// Every element an arrangement moves, boxes (each followed by its side
+// boxes) first, then the connector segments.
+template <class Visit> void ForEachMoved(TOrgChart& chart, Visit&& visit) {
+    const TOrgList& boxes = chart.Boxes();
+    for (int i = 0; i < boxes.MainCount(); ++i) {
+        visit(static_cast<Element*>(boxes.MainItem(i)));
+        const TOrgList& children = boxes.MainItem(i)->Children();
+        for (int s = 0; s < children.SideCount(); ++s) {
+            visit(static_cast<Element*>(children.SideItem(s)));
+        }
+    }
+    for (int g = 0; g < chart.LineGroups().GroupCount(); ++g) {
+        const TOrgLineGroup* group = chart.LineGroups().GroupAt(g);
+        for (int l = 0; l < group->LineCount(); ++l) {
+            visit(static_cast<Element*>(group->LineAt(l)));
+        }
+    }
 }
 
 } // namespace
@@ -59,12 +80,46 @@ ChartExtremes TOrgChart::FindExtremes() const {
     return x;
 }
 
-void TOrgChart::ArrangePages() {
-    // An empty chart gives no extent to fit the pages to; leave everything as it is.
-    if (Boxes().MainCount() == 0) {
+QSize TOrgChart::KeptSheetSize() const {
+    const double scale = std::max(metrics_.printerScaleX, metrics_.printerScaleY);
+    const auto fit = [scale](int printer) {
+        return std::max(1, static_cast<int>(std::floor((printer - 2) / scale)));
+    };
+    return QSize(fit(metrics_.printerPageWidth), fit(metrics_.printerPageHeight));
+}
+
+void TOrgChart::TakeBackSeams() {
+    if (!unseamed_.empty()) {
+        size_t n = 0;
+        ForEachMoved(*this, [&](Element* e) {
+            if (n < unseamed_.size()) {
+                const QRect& r = unseamed_[n];
+                e->SetBounds(r.left(), r.top(), r.width(), r.height());
+            }
+            ++n;
+        });
+    }
+    unseamed_.clear();
+    keptSheets_.clear();
+    keepWholeProblem_.clear();
+}
+
+void TOrgChart::KeepWhole() {
+    KeptWall wall = KeepBoxesWhole(*this, KeptSheetSize(), QPoint(PanelOffsetX(), PanelOffsetY()));
+    if (!wall.problem.isEmpty()) {
+        // The chart goes back to the plain arrangement.
+        TakeBackSeams();
+        CentreOnPageGrid();
+        keepWholeProblem_ = wall.problem;
         return;
     }
-    ShowBusy(true);
+    keptSheets_ = std::move(wall.sheets);
+    // Both refresh the page area and its outlines, which read the wall.
+    PageControl().SetColPages(std::max(1, wall.columns));
+    PageControl().SetRowPages(std::max(1, wall.rows));
+}
+
+void TOrgChart::CentreOnPageGrid() {
     const int w = metrics_.pageWidthPx;
     const int h = metrics_.pageHeightPx;
     const ChartExtremes x = FindExtremes();
@@ -83,10 +138,6 @@ void TOrgChart::ArrangePages() {
     const int dy =
         (h * PageControl().RowPages()) / 2 - (x.Topmost->Top() - kContentOrigin) - sy / 2;
 
-    // Thousands of elements move at once: one repaint afterwards instead of
-    // one per element.
-    const bool wasSuspended = UpdatesSuspended();
-    SetUpdatesSuspended(true);
     const TOrgList& boxes = Boxes();
     for (int i = 0; i < boxes.MainCount(); ++i) {
         Shift(boxes.MainItem(i), dx, dy);
@@ -100,6 +151,32 @@ void TOrgChart::ArrangePages() {
         for (int l = 0; l < group->LineCount(); ++l) {
             Shift(group->LineAt(l), dx, dy);
         }
+    }
+}
+
+void TOrgChart::ArrangePages() {
+    // Seams opened by an earlier arrangement are closed first, and the
+    // elements go back to where that arrangement found them: the pages are
+    // arranged afresh, as if that one had not been.
+    const bool wasSuspendedForSeams = UpdatesSuspended();
+    SetUpdatesSuspended(true);
+    TakeBackSeams();
+    SetUpdatesSuspended(wasSuspendedForSeams);
+    // An empty chart gives no extent to fit the pages to; leave everything as it is.
+    if (Boxes().MainCount() == 0) {
+        return;
+    }
+    ShowBusy(true);
+    // Thousands of elements move at once: one repaint afterwards instead of
+    // one per element.
+    const bool wasSuspended = UpdatesSuspended();
+    SetUpdatesSuspended(true);
+    if (keepBoxesWhole_) {
+        ForEachMoved(*this, [&](Element* e) { unseamed_.push_back(e->BoundsRect()); });
+    }
+    CentreOnPageGrid();
+    if (keepBoxesWhole_) {
+        KeepWhole();
     }
     SetUpdatesSuspended(wasSuspended);
     if (view_) {

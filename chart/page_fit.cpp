@@ -10,7 +10,9 @@ std::optional<int> FitToSheets(TOrgChart& chart, int columns, int rows) {
         chart.SetZoom(percent);
         chart.ArrangePages();
         const TPageControl& grid = chart.PageControl();
-        if (grid.ColPages() <= columns && grid.RowPages() <= rows) {
+        // A zoom at which boxes cannot be kept whole, when asked, is no fit.
+        const bool keptAsAsked = !chart.KeepsBoxesWhole() || chart.KeepWholeProblem().isEmpty();
+        if (keptAsAsked && grid.ColPages() <= columns && grid.RowPages() <= rows) {
             return percent;
         }
     }

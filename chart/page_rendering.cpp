@@ -1,3 +1,4 @@
+#include <velorin/chart/kept_sheets.h>
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/org_label.h>
@@ -61,6 +62,27 @@ void DrawPageOutlines(Canvas& canvas, int pageWidth, int pageHeight, int columns
     }
 }
 
+// The same frame on each sheet of a wall of kept boxes.
+void DrawSheetOutlines(Canvas& canvas, const TOrgChart& chart, const std::vector<Sheet>& sheets) {
+    canvas.SetPenWidth(1);
+    canvas.SetPenColor(kPageOutlineColor);
+    for (const Sheet& sheet : sheets) {
+        const QRect r = SheetPrinterRect(chart, sheet);
+        const int x0 = r.left();
+        const int x1 = r.right();
+        const int y0 = r.top();
+        const int y1 = r.bottom();
+        canvas.MoveTo(x0, y0);
+        canvas.LineTo(x0, y1 + 1);
+        canvas.MoveTo(x1, y0);
+        canvas.LineTo(x1, y1 + 1);
+        canvas.MoveTo(x0, y0);
+        canvas.LineTo(x1, y0);
+        canvas.MoveTo(x0, y1);
+        canvas.LineTo(x1, y1);
+    }
+}
+
 } // namespace
 
 void TOrgChart::RenderPages() {
@@ -81,7 +103,14 @@ void TOrgChart::RenderPages() {
     std::vector<DisplayList> pages;
     const int ox = metrics_.overlapX;
     const int oy = metrics_.overlapY;
-    if (ox > 0 || oy > 0) {
+    const std::vector<Sheet> wall = ChartSheets(*this);
+    if (!keptSheets_.empty()) {
+        // A wall of kept boxes: each sheet its own area, which may be
+        // narrower than the page, and the strips of its neighbours.
+        for (const Sheet& sheet : wall) {
+            pages.push_back(grid.Cut(SheetPrinterRect(*this, sheet).adjusted(-ox, -oy, ox, oy)));
+        }
+    } else if (ox > 0 || oy > 0) {
         // Each page also repeats a strip of its neighbours on every side.
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
@@ -93,9 +122,9 @@ void TOrgChart::RenderPages() {
         pages = grid.CutPages(page, columns, rows);
     }
     if (WantsSheetMarks(metrics_)) {
-        const std::vector<Sheet> wall = ChartSheets(*this);
         for (const Sheet& sheet : wall) {
-            sheetMarks_.push_back(SheetMarks(sheet, wall, columns, rows, metrics_));
+            sheetMarks_.push_back(
+                SheetMarks(sheet, wall, SheetPrinterRect(*this, sheet).size(), metrics_));
         }
     }
     pagePictures_.reserve(pages.size());
@@ -195,8 +224,10 @@ DisplayList TOrgChart::RenderPageGrid(bool outlines) {
         for (int t = 0; t < textsInfo_->TextCount(); ++t) {
             textsInfo_->TextAt(t)->DrawOnPage(page);
         }
-        if (outlines && pageControl_->PageOutLine()) {
+        if (outlines && pageControl_->PageOutLine() && keptSheets_.empty()) {
             DrawPageOutlines(canvas, pageWidth, pageHeight, columns, rows);
+        } else if (outlines && pageControl_->PageOutLine()) {
+            DrawSheetOutlines(canvas, *this, keptSheets_);
         }
     }
     return grid;

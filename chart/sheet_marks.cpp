@@ -3,6 +3,7 @@
 #include <velorin/chart/page_metrics.h>
 
 #include <QFont>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -19,14 +20,27 @@ int Mm(double mm, int dpi) {
     return static_cast<int>(std::lround(mm / 25.4 * dpi));
 }
 
-// The label of the sheet at (row, column); empty off the wall.
-QString LabelAt(const std::vector<Sheet>& wall, int columns, int rows, int row, int column) {
-    if (row < 0 || column < 0 || row >= rows || column >= columns) {
-        return QString();
+// The labels of the sheets of row `row` that share some of `sheet`'s width;
+// empty when there are none.
+QString LabelsAcross(const std::vector<Sheet>& wall, const Sheet& sheet, int row) {
+    QStringList labels;
+    for (const Sheet& other : wall) {
+        if (other.row == row && other.area.left() < sheet.area.right() + 1 &&
+            sheet.area.left() < other.area.right() + 1) {
+            labels << other.label;
+        }
     }
-    const size_t index =
-        static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
-    return index < wall.size() ? wall[index].label : QString();
+    return labels.join(QLatin1Char(' '));
+}
+
+// The label of the sheet at `column` of `sheet`'s row; empty off the wall.
+QString LabelBeside(const std::vector<Sheet>& wall, const Sheet& sheet, int column) {
+    for (const Sheet& other : wall) {
+        if (other.row == sheet.row && other.column == column) {
+            return other.label;
+        }
+    }
+    return QString();
 }
 
 QFont LabelFont(int pixelHeight, bool bold) {
@@ -43,7 +57,7 @@ bool WantsSheetMarks(const PageMetrics& m) {
            (m.sheetLabels || m.cutMarks || m.overlapX > 0 || m.overlapY > 0);
 }
 
-DisplayList SheetMarks(const Sheet& sheet, const std::vector<Sheet>& wall, int columns, int rows,
+DisplayList SheetMarks(const Sheet& sheet, const std::vector<Sheet>& wall, QSize ownSize,
                        const PageMetrics& m) {
     DisplayList marks(QSize(m.paperWidth, m.paperHeight));
     if (!WantsSheetMarks(m)) {
@@ -52,7 +66,11 @@ DisplayList SheetMarks(const Sheet& sheet, const std::vector<Sheet>& wall, int c
     const int dpi = m.printerDpiX;
     // The sheet's own area and the printed area around it (own area and the
     // strips repeated from its neighbours), on the paper.
-    const QRect own(m.paperLeft, m.paperTop, m.printerPageWidth, m.printerPageHeight);
+    const QRect own(QPoint(m.paperLeft, m.paperTop), ownSize);
+    const QString above = LabelsAcross(wall, sheet, sheet.row - 1);
+    const QString below = LabelsAcross(wall, sheet, sheet.row + 1);
+    const QString left = LabelBeside(wall, sheet, sheet.column - 1);
+    const QString right = LabelBeside(wall, sheet, sheet.column + 1);
     const QRect printed = own.adjusted(-m.overlapX, -m.overlapY, m.overlapX, m.overlapY);
     const int leftMargin = printed.left();
     const int topMargin = printed.top();
@@ -82,18 +100,18 @@ DisplayList SheetMarks(const Sheet& sheet, const std::vector<Sheet>& wall, int c
             }
         };
         if (m.overlapX > 0) {
-            if (sheet.column > 0) {
+            if (!left.isEmpty()) {
                 bandAbove(printed.left(), own.left());
             }
-            if (sheet.column + 1 < columns) {
+            if (!right.isEmpty()) {
                 bandAbove(own.right() + 1, printed.right() + 1);
             }
         }
         if (m.overlapY > 0) {
-            if (sheet.row > 0) {
+            if (!above.isEmpty()) {
                 bandBeside(printed.top(), own.top());
             }
-            if (sheet.row + 1 < rows) {
+            if (!below.isEmpty()) {
                 bandBeside(own.bottom() + 1, printed.bottom() + 1);
             }
         }
@@ -139,10 +157,6 @@ DisplayList SheetMarks(const Sheet& sheet, const std::vector<Sheet>& wall, int c
                    QStringLiteral("%1  (%2)").arg(sheet.label).arg(sheet.page),
                    LabelFont(textHeight, true), kLabelColor, false, QColor());
         const QFont small = LabelFont(textHeight * 4 / 5, false);
-        const QString above = LabelAt(wall, columns, rows, sheet.row - 1, sheet.column);
-        const QString below = LabelAt(wall, columns, rows, sheet.row + 1, sheet.column);
-        const QString left = LabelAt(wall, columns, rows, sheet.row, sheet.column - 1);
-        const QString right = LabelAt(wall, columns, rows, sheet.row, sheet.column + 1);
         if (!above.isEmpty()) {
             marks.Text(topBand, flags | Qt::AlignHCenter, above, small, kLabelColor, false,
                        QColor());

@@ -13,9 +13,13 @@ struct PageMetrics;
 // paper (printer pixels, origin at the paper's corner): the sheet's label
 // and those of its neighbours, cut marks at the corners of the sheet's own
 // area and the strips it shares with its neighbours. Nothing is drawn on
-// the area the chart is printed on. Empty when the metrics ask for none of
-// it or name no paper.
-DisplayList SheetMarks(const Sheet& sheet, const std::vector<Sheet>& wall, int columns, int rows,
+// the area the chart is printed on. `own` is the size of the sheet's own
+// area (printer pixels): the page's, or less on a wall of kept boxes, whose
+// sheets may be narrower. A sheet's neighbours are the sheets of the wall
+// beside it in its row and those of the rows above and below that share
+// some of its width. Empty when the metrics ask for none of it or name no
+// paper.
+DisplayList SheetMarks(const Sheet& sheet, const std::vector<Sheet>& wall, QSize own,
                        const PageMetrics& metrics);
 
 // Whether the metrics ask for anything in the margins.

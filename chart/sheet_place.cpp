@@ -6,6 +6,15 @@
 namespace velorin {
 
 std::optional<SheetPlace> SheetHolding(const TOrgChart& chart, QPoint panelPoint) {
+    // A wall of kept boxes has rows of sheets of their own widths.
+    for (const Sheet& sheet : chart.KeptSheets()) {
+        if (sheet.area.contains(panelPoint)) {
+            return SheetPlace{sheet.page, sheet.row + 1, sheet.column + 1};
+        }
+    }
+    if (!chart.KeptSheets().empty()) {
+        return std::nullopt;
+    }
     const int w = chart.Metrics().pageWidthPx;
     const int h = chart.Metrics().pageHeightPx;
     const int columns = chart.PageControl().ColPages();

@@ -18,6 +18,9 @@ QString SheetRowLetters(int row) {
 }
 
 std::vector<Sheet> ChartSheets(const TOrgChart& chart) {
+    if (!chart.KeptSheets().empty()) {
+        return chart.KeptSheets();
+    }
     const int w = chart.Metrics().pageWidthPx;
     const int h = chart.Metrics().pageHeightPx;
     const int columns = chart.PageControl().ColPages();

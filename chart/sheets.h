@@ -24,7 +24,8 @@ struct Sheet {
 QString SheetRowLetters(int row);
 
 // The sheets the chart prints, in print order (rows first): one per page of
-// the page grid, numbered as the page tags on screen number them.
+// the page grid, numbered as the page tags on screen number them; or, when
+// the chart keeps its boxes whole, the sheets of the wall it made for that.
 std::vector<Sheet> ChartSheets(const TOrgChart& chart);
 
 // The sheets a list names, as indices into `sheets`, in the order named

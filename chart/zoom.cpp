@@ -82,6 +82,11 @@ void TOrgChart::SetZoom(int percent) {
         }
     }
     const double f = ZoomScale;
+    // Every element goes where the zoom puts it, seams or none: a wall of
+    // kept boxes is made again by the next arrangement.
+    unseamed_.clear();
+    keptSheets_.clear();
+    keepWholeProblem_.clear();
     // The grid origin depends on the page size: taken once for the whole chart.
     const int ox = ChartOriginX();
     const int oy = ChartOriginY();

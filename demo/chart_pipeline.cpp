@@ -55,6 +55,13 @@ void ChartPipeline::Zoom(int percent) {
     chart_.ArrangePages();
 }
 
+QString ChartPipeline::KeepBoxesWhole(bool on) {
+    ApplyPrinterMetrics(chart_, printer_);
+    chart_.SetKeepBoxesWhole(on);
+    chart_.ArrangePages();
+    return chart_.KeepWholeProblem();
+}
+
 std::optional<int> ChartPipeline::FitToSheets(int columns, int rows) {
     ApplyPrinterMetrics(chart_, printer_);
     return velorin::FitToSheets(chart_, columns, rows);

@@ -42,6 +42,11 @@ public:
     // Zooms the chart to `percent` and fits the page grid to it.
     void Zoom(int percent);
 
+    // Whether no box is cut by a sheet's edge (see TOrgChart::SetKeepBoxesWhole);
+    // the chart is arranged again. Why the boxes cannot be kept whole at this
+    // zoom and paper, naming the box, or empty when they are (or not asked).
+    QString KeepBoxesWhole(bool on);
+
     // Zooms the chart to the largest zoom at which it takes at most
     // `columns` x `rows` sheets and answers it; nothing when none fits (the
     // zoom is then as it was).

@@ -104,6 +104,7 @@ const OptionSpec kOptions[] = {
     {"overlap", Takes::Value},
     {"branch", Takes::Value},
     {"overview", Takes::Nothing},
+    {"keep-boxes-whole", Takes::Nothing},
     {"help", Takes::Nothing},
 };
 

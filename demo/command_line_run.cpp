@@ -12,6 +12,7 @@
 #include <velorin/chart/org_chart.h>
 #include <velorin/print/preview_printer.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -297,6 +298,10 @@ int CommandLineRun::Execute(bool keepWindow) {
         }
     }
     if (!failed) {
+        if (window && options_.sheets.keepBoxesWhole) {
+            // The window's command shows the choice; the next runs are not bound by it.
+            window->KeepWholeAct->setChecked(true);
+        }
         if (const std::optional<QString> mistake = ApplySheetOptions(options_.sheets, pipeline)) {
             ReportError(*mistake);
             return kExitUsage;

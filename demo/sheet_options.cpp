@@ -29,6 +29,9 @@ const char* const kSheetOptionsUsage =
     "  --cut-marks           mark the corners of each sheet's own area in the margins\n"
     "  --overlap MM          each sheet repeats a strip of MM millimetres of its\n"
     "                        neighbours, marked in the margins, for gluing\n"
+    "  --keep-boxes-whole    cut no box at a sheet's edge: rows of sheets end in\n"
+    "                        space opened between rows of boxes, and each sheet\n"
+    "                        ends between boxes, so sheets may be narrower\n"
     "  --overview            begin the PDF, the print job and the preview with a\n"
     "                        sheet of the whole chart, scaled down, with every\n"
     "                        sheet outlined and labelled on it (not numbered)\n"
@@ -59,7 +62,8 @@ std::optional<PageSetup> SheetOptions::Setup() const {
 bool IsSheetOption(const QByteArray& name) {
     return name == "paper" || name == "orientation" || name == "margins" || name == "pages" ||
            name == "fit-pages" || name == "page-labels" || name == "cut-marks" ||
-           name == "overlap" || name == "branch" || name == "overview";
+           name == "overlap" || name == "branch" || name == "overview" ||
+           name == "keep-boxes-whole";
 }
 
 std::optional<QString> TakeSheetOption(const QByteArray& name, const QString& value,
@@ -101,6 +105,8 @@ std::optional<QString> TakeSheetOption(const QByteArray& name, const QString& va
         options.overlapMm = mm;
     } else if (name == "overview") {
         options.overview = true;
+    } else if (name == "keep-boxes-whole") {
+        options.keepBoxesWhole = true;
     } else if (name == "branch") {
         if (value.isEmpty()) {
             return QStringLiteral("--branch needs the code of a unit");
@@ -157,6 +163,13 @@ std::optional<QString> ApplySheetOptions(const SheetOptions& options, ChartPipel
     if (options.overview) {
         // Unasked, the window keeps what it remembered.
         pipeline.SetOverview(true);
+    }
+    if (options.keepBoxesWhole) {
+        // A fit looks for a zoom at which the boxes can be kept whole.
+        const QString problem = pipeline.KeepBoxesWhole(true);
+        if (!problem.isEmpty() && !options.fit) {
+            return QStringLiteral("--keep-boxes-whole: %1").arg(problem);
+        }
     }
     if (options.fit) {
         const int columns = options.fit->width();

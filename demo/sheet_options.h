@@ -23,6 +23,7 @@ struct SheetOptions {
     std::optional<double> overlapMm;
     QString branch; // empty: the whole organisation
     bool overview = false;
+    bool keepBoxesWhole = false;
 
     // The paper to use when any of paper, orientation or margins was given:
     // the rest come from the defaults (A4, landscape, 10 mm).

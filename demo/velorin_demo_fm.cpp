@@ -16,6 +16,7 @@
 #include <velorin/widgets/org_control.h>
 #include <velorin/widgets/page_setup_dialog.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
@@ -47,6 +48,8 @@ namespace {
 
 const char* const kPageLineHide = "Page line Hide";
 const char* const kPageLineShow = "Page line Show";
+// The settings key of the Keep Boxes Whole command.
+const char* const kKeepWholeKey = "sheets/keepBoxesWhole";
 // The list under the search field shows this many matches at most; Enter
 // and F3 still go through all of them.
 constexpr int kListedMatches = 100;
@@ -390,8 +393,18 @@ void TVelorinDemoFm::CreateToolBar(QWidget* parent) {
     FitBtn->setObjectName(QStringLiteral("FitBtn"));
     FitBtn->setAutoRaise(true);
     FitBtn->setText(QStringLiteral("Fit to Sheets"));
-    FitBtn->setGeometry(692, 3, 90, 26);
+    FitBtn->setGeometry(692, 3, 104, 26);
+    FitBtn->setPopupMode(QToolButton::MenuButtonPopup);
     connect(FitBtn, &QToolButton::clicked, this, [this] { FitBtnClick(); });
+    auto* sheetMenu = new QMenu(FitBtn);
+    sheetMenu->addAction(QStringLiteral("Fit to Sheets..."), this, [this] { FitBtnClick(); });
+    KeepWholeAct = sheetMenu->addAction(QStringLiteral("Keep Boxes Whole"));
+    KeepWholeAct->setObjectName(QStringLiteral("KeepWholeAct"));
+    KeepWholeAct->setCheckable(true);
+    KeepWholeAct->setToolTip(
+        QStringLiteral("No box is cut by a sheet's edge: sheets end between boxes"));
+    connect(KeepWholeAct, &QAction::triggered, this, [this](bool on) { SetKeepBoxesWhole(on); });
+    FitBtn->setMenu(sheetMenu);
 
     CreateFind(Panel1);
 }
@@ -404,7 +417,7 @@ void TVelorinDemoFm::CreateFind(QWidget* parent) {
     FindEdit->setToolTip(QStringLiteral(
         "Find a unit by its name, code, duty or person. Enter or F3: next match; Shift+F3: "
         "previous match"));
-    FindEdit->setGeometry(790, 4, 130, 22);
+    FindEdit->setGeometry(802, 4, 120, 22);
     FindEdit->installEventFilter(this);
 
     FindStatus = new QLabel(parent);
@@ -594,6 +607,29 @@ void TVelorinDemoFm::FitBtnClick() {
     FitToSheets(columns, rows);
 }
 
+void TVelorinDemoFm::SetKeepBoxesWhole(bool on, bool remember) {
+    KeepWholeAct->setChecked(on);
+    if (remember && !designing_) {
+        QSettings settings;
+        settings.setValue(QString::fromLatin1(kKeepWholeKey), on);
+    }
+    Guarded([&] {
+        const WaitCursor wait;
+        pipeline_->KeepBoxesWhole(on);
+    });
+    ReportBoxesNotKept();
+}
+
+void TVelorinDemoFm::ReportBoxesNotKept() {
+    const TOrgChart& chart = OrgControl1->Chart();
+    if (chart.KeepsBoxesWhole() && !chart.KeepWholeProblem().isEmpty()) {
+        messages::Show(messages::Kind::Information,
+                       QStringLiteral("Boxes cannot be kept whole: %1. The sheets are the plain "
+                                      "page grid until a smaller zoom or larger paper.")
+                           .arg(chart.KeepWholeProblem()));
+    }
+}
+
 std::optional<int> TVelorinDemoFm::FitToSheets(int columns, int rows) {
     std::optional<int> zoom;
     Guarded([&] {
@@ -723,6 +759,13 @@ void TVelorinDemoFm::FormShow() {
         // Asked for in an earlier run, unless the command line asked for it.
         pipeline_->SetOverview(QSettings().value(QStringLiteral("overviewSheet")).toBool());
     }
+    if (!designing_) {
+        // Boxes kept whole in an earlier run are kept so in this one.
+        const QSettings settings;
+        const bool keep = settings.value(QString::fromLatin1(kKeepWholeKey), false).toBool();
+        KeepWholeAct->setChecked(keep);
+        OrgControl1->Chart().SetKeepBoxesWhole(keep);
+    }
     Guarded([this] {
         pipeline_->Open();
         LoadChart(-1);
@@ -785,6 +828,7 @@ void TVelorinDemoFm::ZomComboBoxChange() {
         }
         pipeline_->Zoom(percent);
     });
+    ReportBoxesNotKept();
 }
 
 void TVelorinDemoFm::PageLineShowBtnClick() {

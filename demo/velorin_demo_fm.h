@@ -74,7 +74,8 @@ public:
     QToolButton* OpenBtn = nullptr;   // a menu: database file, CSV file, server URL
     QToolButton* ReloadBtn = nullptr; // reads the current source again
     QToolButton* PageSetupBtn = nullptr;
-    QToolButton* FitBtn = nullptr;
+    QToolButton* FitBtn = nullptr;   // its menu holds KeepWholeAct
+    QAction* KeepWholeAct = nullptr; // checkable: no box cut by a sheet's edge
     TOrgControl* OrgControl1 = nullptr;
     QWidget* Panel2 = nullptr;
     ShadedStrip* Image2 = nullptr;
@@ -111,12 +112,18 @@ public:
     // rows of sheets (asked for in a small dialog).
     void PageSetupBtnClick();
     void FitBtnClick();
+    // A message when boxes are to be kept whole and cannot be at this zoom.
+    void ReportBoxesNotKept();
     // Lays the chart out on `setup` (none: the printer's page) and keeps it
     // for the next runs.
     void ApplyPageSetup(const std::optional<PageSetup>& setup);
     // The zoom the fit chose, shown in the zoom chooser's place too; none
     // (and a message) when the chart does not fit.
     std::optional<int> FitToSheets(int columns, int rows);
+    // Keeps boxes whole across the sheets' edges, or no longer, and lays the
+    // chart out again; with `remember`, the next runs start so too. When a
+    // box is too large for a sheet a message names it.
+    void SetKeepBoxesWhole(bool on, bool remember = true);
     // Print all pages / open the preview; false when nothing was printed or
     // shown (no printer, or a failure, which is reported).
     bool PrintBtnClick();

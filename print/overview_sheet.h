@@ -31,7 +31,9 @@ public:
 private:
     DisplayList grid_;
     std::vector<Sheet> sheets_;
-    int sheetWidth_ = 0; // printer pixels of one sheet's own area
+    std::vector<QRect> sheetAreas_; // each sheet's own area, printer pixels of the grid
+    QRect shown_;                   // the part of the grid the overview shows
+    int sheetWidth_ = 0;            // printer pixels of one sheet's own area
     int sheetHeight_ = 0;
     int dpi_ = 0;
 };

@@ -1,5 +1,6 @@
 #include <velorin/print/pdf_export.h>
 
+#include <velorin/chart/kept_sheets.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/chart/sheets.h>
 #include <velorin/print/overview_sheet.h>
@@ -20,17 +21,17 @@ namespace velorin {
 
 namespace {
 
-// Whether the chart's page pictures are those of its current page grid and paper.
+// Whether the chart's page pictures are those of its current sheets and paper.
 bool PagesFitGrid(const TOrgChart& chart) {
     const auto& pages = chart.PagePictures();
-    const TPageControl& grid = chart.PageControl();
-    if (pages.empty() || static_cast<int>(pages.size()) != grid.ColPages() * grid.RowPages()) {
+    const std::vector<Sheet> sheets = ChartSheets(chart);
+    if (pages.empty() || pages.size() != sheets.size()) {
         return false;
     }
     const PageMetrics& m = chart.Metrics();
-    const QSize paper(m.printerPageWidth + 2 * m.overlapX, m.printerPageHeight + 2 * m.overlapY);
-    for (const auto& page : pages) {
-        if (page.second->Size() != paper) {
+    const QSize strips(2 * m.overlapX, 2 * m.overlapY);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].second->Size() != SheetPrinterRect(chart, sheets[i]).size() + strips) {
             return false;
         }
     }
@@ -61,7 +62,12 @@ bool WritePdf(const std::vector<SheetPictures>& pages, int dpi, const PageMetric
     if (pages.empty()) {
         return Fail(error, QStringLiteral("There are no pages to save."));
     }
-    QSize pixels = pages.front().page->Size();
+    // Sheets of a wall of kept boxes may be narrower than the page; the page
+    // is as large as the widest and tallest of them.
+    QSize pixels;
+    for (const SheetPictures& sheet : pages) {
+        pixels = pixels.expandedTo(sheet.page->Size());
+    }
     QPoint corner;
     const bool onPaper = metrics.paperWidth > 0 && metrics.paperHeight > 0;
     if (onPaper) {
@@ -98,10 +104,10 @@ bool WritePdf(const std::vector<SheetPictures>& pages, int dpi, const PageMetric
         }
         painter.save();
         painter.translate(corner);
-        if (onPaper) {
+        if (onPaper || sheet.page->Size() != pixels) {
             // A box or line that crosses the page's edge is kept whole in
             // its picture; on paper it must stop there, not run on into
-            // the margins.
+            // the margins or show what the next sheet holds.
             painter.setClipRect(QRect(QPoint(), sheet.page->Size()));
         }
         sheet.page->Replay(painter);

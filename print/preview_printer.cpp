@@ -364,8 +364,11 @@ bool TPreviewPrinter::PrintPages(const std::vector<int>& indices) {
         }
         painter.save();
         painter.translate(corner);
-        if (pageSetup_) {
-            // Whatever crosses the page's edge stops there, off the margins.
+        const PageMetrics m = Metrics();
+        const QSize full(m.printerPageWidth + 2 * m.overlapX, m.printerPageHeight + 2 * m.overlapY);
+        if (pageSetup_ || PageAt(indices[n]).Size() != full) {
+            // Whatever crosses the page's edge stops there, off the margins
+            // and off a narrower sheet's neighbour.
             painter.setClipRect(QRect(QPoint(), PageAt(indices[n]).Size()));
         }
         PageAt(indices[n]).Replay(painter);

@@ -523,6 +523,9 @@ bool TOrgControl::ShowPreview() {
     FillPageStore();
     form.SetPages(printer_.get());
     form.SetGrid(chart_->PageControl().RowPages(), chart_->PageControl().ColPages());
+    for (const Sheet& sheet : chart_->KeptSheets()) {
+        form.SheetPlaces.emplace_back(sheet.column, sheet.row);
+    }
     form.exec();
     return true;
 }

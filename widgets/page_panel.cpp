@@ -60,6 +60,25 @@ void TPagePanel::DrawPageTag(Canvas& canvas, int x, int y, const QString& text) 
 }
 
 void TPagePanel::PaintOutline(Canvas& canvas, const PageOutlineGrid& g) {
+    if (!g.OutlineSheets.empty()) {
+        // A wall of kept boxes: each sheet's own top and left edge (the
+        // next sheet's edges close it), its number at its corner.
+        int n = 0;
+        for (const QRect& sheet : g.OutlineSheets) {
+            ++n;
+            DrawPageTag(canvas, sheet.left(), sheet.top(), QStringLiteral("PAGE : %1").arg(n));
+            canvas.SetPenColor(kOutlineColor);
+            canvas.MoveTo(sheet.left(), sheet.top());
+            canvas.LineTo(sheet.left() + sheet.width(), sheet.top());
+            canvas.MoveTo(sheet.left(), sheet.top());
+            canvas.LineTo(sheet.left(), sheet.top() + sheet.height());
+            canvas.MoveTo(sheet.left() + sheet.width(), sheet.top());
+            canvas.LineTo(sheet.left() + sheet.width(), sheet.top() + sheet.height());
+            canvas.MoveTo(sheet.left(), sheet.top() + sheet.height());
+            canvas.LineTo(sheet.left() + sheet.width(), sheet.top() + sheet.height());
+        }
+        return;
+    }
     const int x0 = g.OutlineOriginX;
     const int y0 = g.OutlineOriginY;
     const int w = g.OutlinePageWidth;

@@ -424,11 +424,18 @@ void TPreviewForm::ScrollBox1Resize() {
     if (TPage* current = CurrentSheet()) {
         current->move(layout.base, current->y());
     }
-    for (int row = 0; row < GridRows; ++row) {
-        for (int col = 0; col < GridColumns; ++col) {
-            const size_t i = size_t(row * GridColumns + col);
-            if (i < Sheets.size()) {
-                Sheets[i].second->move(layout.SheetPos(firstRow + row, col));
+    if (!SheetPlaces.empty()) {
+        for (size_t i = 0; i < Sheets.size() && i < SheetPlaces.size(); ++i) {
+            Sheets[i].second->move(
+                layout.SheetPos(firstRow + SheetPlaces[i].y(), SheetPlaces[i].x()));
+        }
+    } else {
+        for (int row = 0; row < GridRows; ++row) {
+            for (int col = 0; col < GridColumns; ++col) {
+                const size_t i = size_t(row * GridColumns + col);
+                if (i < Sheets.size()) {
+                    Sheets[i].second->move(layout.SheetPos(firstRow + row, col));
+                }
             }
         }
     }
@@ -556,8 +563,17 @@ void TPreviewForm::PBPaint(TPaintBox& sender, QPainter& painter, const QRect& ex
         page.ReplayShrunk(painter, visible.translated(-pageCorner_));
         return;
     }
-    // The page (printer pixels) mapped onto the whole sheet.
-    painter.scale(double(sender.width()) / page.Width(), double(sender.height()) / page.Height());
+    // The page (printer pixels) mapped onto the whole sheet. A sheet of a
+    // wall of kept boxes may be narrower than the page: it stands at the
+    // page's corner, and what lies past its edge is its neighbour's.
+    const PageMetrics m = PageStore->Metrics();
+    const QSize full =
+        QSize(m.printerPageWidth + 2 * m.overlapX, m.printerPageHeight + 2 * m.overlapY)
+            .expandedTo(page.Size());
+    painter.scale(double(sender.width()) / full.width(), double(sender.height()) / full.height());
+    if (page.Size() != full) {
+        painter.setClipRect(QRect(QPoint(), page.Size()));
+    }
     const QRect visible = painter.transform().inverted().mapRect(exposed).adjusted(-2, -2, 2, 2);
     // Shrunk, lines one printer pixel thick would fall between the screen's
     // pixels; they keep one pixel, as on the page they stand for.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
 #include <QString>
 
 #include <utility>
@@ -52,6 +53,10 @@ public:
 
     int GridColumns = 0;
     int GridRows = 0;
+    // Where each page goes on the wall (x: column, y: row) when the rows of
+    // sheets do not all hold GridColumns pages (a wall of kept boxes);
+    // empty for the plain grid, whose pages go row by row.
+    std::vector<QPoint> SheetPlaces;
     TPreviewPrinter* PageStore = nullptr;
     std::vector<std::pair<QString, TPage*>> Sheets; // owned through ContainPanel
     int CurrentPage = 0;

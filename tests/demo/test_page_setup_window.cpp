@@ -8,6 +8,7 @@
 #include <velorin/widgets/org_control.h>
 #include <velorin/widgets/page_setup_dialog.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,6 +126,34 @@ private Q_SLOTS:
 
         fm.ApplyPageSetup(std::nullopt);
         QCOMPARE(chart.Metrics().pageWidthPx, PageMetrics::NoPrinter().pageWidthPx);
+    }
+    // The window's Keep Boxes Whole: the outlines show the wall's own
+    // sheets, a fit keeps to it, and turning it off gives the plain grid back.
+    void theWindowKeepsBoxesWhole() {
+        TVelorinDemoFm fm(sample_, true);
+        fm.FormShow();
+        const TOrgChart& chart = fm.OrgControl1->Chart();
+        const int plainColumns = chart.PageControl().ColPages();
+        const QString plainZoom = fm.ZomComboBox->currentText();
+        QVERIFY(chart.OutlineGrid().OutlineSheets.empty());
+        fm.KeepWholeAct->trigger();
+        QVERIFY(fm.KeepWholeAct->isChecked());
+        QVERIFY(chart.KeepsBoxesWhole());
+        QCOMPARE(chart.KeepWholeProblem(), QString());
+        QVERIFY(!chart.KeptSheets().empty());
+        QCOMPARE(chart.OutlineGrid().OutlineSheets.size(), chart.KeptSheets().size());
+
+        const std::optional<int> zoom = fm.FitToSheets(3, 2);
+        QVERIFY(zoom);
+        QVERIFY(!chart.KeptSheets().empty());
+        QVERIFY(chart.PageControl().ColPages() <= 3 && chart.PageControl().RowPages() <= 2);
+
+        fm.KeepWholeAct->trigger();
+        QVERIFY(!chart.KeepsBoxesWhole());
+        QVERIFY(chart.OutlineGrid().OutlineSheets.empty());
+        fm.ZomComboBox->setCurrentText(plainZoom);
+        fm.ZomComboBoxChange();
+        QCOMPARE(chart.PageControl().ColPages(), plainColumns);
     }
 };
 

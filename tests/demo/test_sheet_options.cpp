@@ -352,6 +352,43 @@ private Q_SLOTS:
                                 .arg(page.width())
                                 .arg(page.height())));
     }
+    // Boxes kept whole reach the PDF: one page per sheet of the wall the
+    // layout lists, each labelled with its place, and the sheets end where
+    // the plain grid's do not.
+    void keptBoxesReachThePdf() {
+        const QString plainLayout = File(QStringLiteral("plain-wall.json"));
+        RunResult run =
+            RunDemo({"--database", sample_, "--paper", "A4", "--export-layout", plainLayout});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        const QString pdf = File(QStringLiteral("kept.pdf"));
+        const QString layout = File(QStringLiteral("kept.json"));
+        run = RunDemo({"--database", sample_, "--paper", "A4", "--keep-boxes-whole",
+                       "--page-labels", "--export-pdf", pdf, "--export-layout", layout});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        const QJsonObject kept = ReadJson(layout);
+        const QJsonArray sheets = kept.value("sheets").toArray();
+        QVERIFY(!sheets.isEmpty());
+        QVERIFY(sheets != ReadJson(plainLayout).value("sheets").toArray());
+        QCOMPARE(printed::pageCount(pdf), int(sheets.size()));
+        for (int page = 1; page <= int(sheets.size()); ++page) {
+            const QString label = sheets.at(page - 1).toObject().value("label").toString();
+            // The text of the PDF gives one blank where the label has two.
+            const QRegularExpression own(QStringLiteral("\\b%1\\s+\\(%2\\)").arg(label).arg(page));
+            QVERIFY2(printed::text(pdf, page).contains(own), qPrintable(label));
+        }
+    }
+
+    // A box larger than a sheet cannot be kept whole: a mistake that names
+    // the box, and nothing written.
+    void aBoxLargerThanASheetIsRefused() {
+        const QString pdf = File(QStringLiteral("too-large.pdf"));
+        const RunResult run = RunDemo({"--database", sample_, "--paper", "A5", "--margins", "60",
+                                       "--zoom", "200", "--keep-boxes-whole", "--export-pdf", pdf});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.errors.contains(QStringLiteral("--keep-boxes-whole: the box \"")),
+                 qPrintable(run.errors));
+        QVERIFY(!QFileInfo::exists(pdf));
+    }
 };
 
 VELORIN_TEST_MAIN(TestSheetOptions)

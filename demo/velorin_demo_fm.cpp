@@ -404,6 +404,21 @@ void TVelorinDemoFm::CreateToolBar(QWidget* parent) {
     KeepWholeAct->setToolTip(
         QStringLiteral("No box is cut by a sheet's edge: sheets end between boxes"));
     connect(KeepWholeAct, &QAction::triggered, this, [this](bool on) { SetKeepBoxesWhole(on); });
+    sheetMenu->addSeparator();
+    BranchAct = sheetMenu->addAction(QStringLiteral("Chart the Selected Branch"));
+    BranchAct->setObjectName(QStringLiteral("BranchAct"));
+    BranchAct->setToolTip(QStringLiteral("Only the selected unit and everything under it, for "
+                                         "printing one department"));
+    BranchAct->setEnabled(false);
+    connect(BranchAct, &QAction::triggered, this, [this] {
+        if (const TOrgBase* box = OrgControl1->SelectedBox()) {
+            ChartBranch(box->DataInfo().CodeRef());
+        }
+    });
+    WholeOrgAct = sheetMenu->addAction(QStringLiteral("Chart the Whole Organisation"));
+    WholeOrgAct->setObjectName(QStringLiteral("WholeOrgAct"));
+    WholeOrgAct->setEnabled(false);
+    connect(WholeOrgAct, &QAction::triggered, this, [this] { ChartBranch(QString()); });
     FitBtn->setMenu(sheetMenu);
 
     CreateFind(Panel1);
@@ -529,6 +544,7 @@ void TVelorinDemoFm::FindPrevious() {
 }
 
 void TVelorinDemoFm::ChartSelectionChanged(TOrgBase* box) {
+    BranchAct->setEnabled(box != nullptr);
     const auto found = std::find(matches_.begin(), matches_.end(), box);
     if (box && found != matches_.end()) {
         currentMatch_ = static_cast<int>(found - matches_.begin());
@@ -618,6 +634,12 @@ void TVelorinDemoFm::SetKeepBoxesWhole(bool on, bool remember) {
         pipeline_->KeepBoxesWhole(on);
     });
     ReportBoxesNotKept();
+}
+
+void TVelorinDemoFm::ChartBranch(const QString& code) {
+    source_->SetBranch(code);
+    const int index = ComboBox2->currentIndex();
+    Guarded([&] { LoadChart(index <= 0 ? -1 : index); });
 }
 
 void TVelorinDemoFm::ReportBoxesNotKept() {
@@ -791,9 +813,18 @@ void TVelorinDemoFm::LoadChart(int levelLimit) {
 }
 
 void TVelorinDemoFm::ShowLoadResult(int units) {
+    const QString& branch = source_->Branch();
+    WholeOrgAct->setEnabled(!branch.isEmpty());
     QString text;
-    if (warnings_.isEmpty()) {
-        text = QStringLiteral("%1 units from %2").arg(units).arg(source_->DisplayName());
+    if (!branch.isEmpty() && !source_->BranchFound()) {
+        text = QStringLiteral("there is no unit \"%1\" in %2; the chart is empty")
+                   .arg(branch, source_->DisplayName());
+    } else if (warnings_.isEmpty()) {
+        text = branch.isEmpty()
+                   ? QStringLiteral("%1 units from %2").arg(units).arg(source_->DisplayName())
+                   : QStringLiteral("%1 units of the branch \"%2\" from %3")
+                         .arg(units)
+                         .arg(branch, source_->DisplayName());
     } else {
         text =
             QStringLiteral("%1 units, %2 %3: %4")

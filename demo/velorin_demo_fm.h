@@ -76,6 +76,8 @@ public:
     QToolButton* PageSetupBtn = nullptr;
     QToolButton* FitBtn = nullptr;   // its menu holds KeepWholeAct
     QAction* KeepWholeAct = nullptr; // checkable: no box cut by a sheet's edge
+    QAction* BranchAct = nullptr;    // the selected unit's branch alone
+    QAction* WholeOrgAct = nullptr;  // the whole organisation again
     TOrgControl* OrgControl1 = nullptr;
     QWidget* Panel2 = nullptr;
     ShadedStrip* Image2 = nullptr;
@@ -124,6 +126,10 @@ public:
     // chart out again; with `remember`, the next runs start so too. When a
     // box is too large for a sheet a message names it.
     void SetKeepBoxesWhole(bool on, bool remember = true);
+    // Charts only the unit of `code` and everything under it, for printing
+    // one department (empty: the whole organisation again), at the chosen
+    // level. The source keeps it through reloads.
+    void ChartBranch(const QString& code);
     // Print all pages / open the preview; false when nothing was printed or
     // shown (no printer, or a failure, which is reported).
     bool PrintBtnClick();

@@ -3,6 +3,8 @@
 #include "demo/chart_pipeline.h"
 #include "demo/sample_database.h"
 #include "demo/velorin_demo_fm.h"
+#include <velorin/chart/box_navigation.h>
+#include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
 #include <velorin/print/preview_printer.h>
 #include <velorin/widgets/org_control.h>
@@ -154,6 +156,51 @@ private Q_SLOTS:
         fm.ZomComboBox->setCurrentText(plainZoom);
         fm.ZomComboBoxChange();
         QCOMPARE(chart.PageControl().ColPages(), plainColumns);
+    }
+    // Chart the Selected Branch: Finance and what lies under it, alone, also
+    // at another level; Chart the Whole Organisation brings the rest back.
+    void theWindowChartsTheSelectedBranch() {
+        TVelorinDemoFm fm(sample_, true);
+        fm.FormShow();
+        TOrgControl& control = *fm.OrgControl1;
+        const auto shownCodes = [&] {
+            QStringList codes;
+            for (const TOrgBase* box : ChartBoxes(control.Chart())) {
+                if (box->Visible()) {
+                    codes << box->DataInfo().CodeRef();
+                }
+            }
+            codes.sort();
+            return codes;
+        };
+        const QStringList whole = shownCodes();
+        QVERIFY(!fm.BranchAct->isEnabled());
+        QVERIFY(!fm.WholeOrgAct->isEnabled());
+        TOrgBase* finance = nullptr;
+        for (TOrgBase* box : ChartBoxes(control.Chart())) {
+            if (box->DataInfo().CodeRef() == QLatin1String("A1200")) {
+                finance = box;
+            }
+        }
+        QVERIFY(finance);
+        control.SelectBox(finance);
+        QVERIFY(fm.BranchAct->isEnabled());
+
+        fm.BranchAct->trigger();
+        QCOMPARE(shownCodes(), (QStringList{"A1200", "A1210", "A1220"}));
+        QVERIFY(fm.WholeOrgAct->isEnabled());
+        QVERIFY2(fm.StatusText->text().contains(QLatin1String("of the branch \"A1200\"")),
+                 qPrintable(fm.StatusText->text()));
+        // Levels count from the organisation's root: Finance is on level 3.
+        fm.ComboBox2->setCurrentIndex(3);
+        fm.ComboBox2Change();
+        QCOMPARE(shownCodes(), QStringList{"A1200"});
+
+        fm.WholeOrgAct->trigger();
+        fm.ComboBox2->setCurrentIndex(0);
+        fm.ComboBox2Change();
+        QCOMPARE(shownCodes(), whole);
+        QVERIFY(!fm.WholeOrgAct->isEnabled());
     }
 };
 

@@ -3,6 +3,7 @@
 // What the benchmark programs share: the process's memory figures, medians,
 // and the environment every figure is taken in.
 
+#include "demo/allocator_tuning.h"
 #include <velorin/platform/element_layer.h>
 
 #include <QElapsedTimer>
@@ -74,8 +75,10 @@ inline double PaintViewMs(const ElementLayer& layer, QImage& surface, QPoint ori
 }
 
 // Offscreen, with the project's fonts at 96 dots per inch, so that text is
-// measured the same on every machine. Call before the application object.
+// measured the same on every machine, and the allocator set up as the
+// program sets it. Call before the application object.
 inline void PrepareEnvironment() {
+    KeepFreedMemoryForReuse();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("FONTCONFIG_FILE", VELORIN_FONTCONFIG, 1);
     ::setenv("QT_FONT_DPI", "96", 1);

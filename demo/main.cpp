@@ -1,3 +1,4 @@
+#include "demo/allocator_tuning.h"
 #include "demo/command_line.h"
 #include "demo/command_line_run.h"
 #include <velorin/widgets/message_seam.h>
@@ -29,6 +30,7 @@ bool HasDisplay() {
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepFreedMemoryForReuse();
     std::vector<QByteArray> arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.emplace_back(argv[i]);

@@ -14,9 +14,9 @@
 # --throughput is for long runs: libFuzzer schedules inputs without its
 # entropic weighting, and the address sanitizer keeps no allocation stacks,
 # a 16 MB quarantine of freed memory and no fill of new memory. Together
-# these about double the inputs a second; a failure still stops the run,
-# and its input, run again through the target without the option, gives the
-# full report.
+# these give one and a half to two times the inputs a second; a failure
+# still stops the run, and its input, run again through the target without
+# the option, gives the full report.
 #
 # New inputs the fuzzer finds go to build-fuzz/corpus/, never into the
 # repository's seeds.

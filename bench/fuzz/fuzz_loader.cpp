@@ -94,24 +94,32 @@ bool WriteRows(fuzz::Bytes& bytes, const QString& path) {
             ok = ok && q.exec(QStringLiteral("CREATE TABLE \"SaWonList\" (\"PERSON_ID\" %1, "
                                              "\"DUTY_NAME\" %2, \"NAME\" %3)")
                                   .arg(type(), type(), type()));
+            // One transaction for all rows: a file of its own per row's journal
+            // would make writing the input most of the time an input takes.
+            ok = ok && db.transaction();
             const QString marks = QStringList(orgColumns.size(), QStringLiteral("?")).join(", ");
+            ok = ok &&
+                 q.prepare(
+                     QStringLiteral("INSERT INTO \"ORGANIZATION_BASE\" VALUES (%1)").arg(marks));
             const int rows = bytes.Below(40);
             for (int r = 0; ok && r < rows && !bytes.Empty(); ++r) {
-                ok = q.prepare(
-                    QStringLiteral("INSERT INTO \"ORGANIZATION_BASE\" VALUES (%1)").arg(marks));
-                for (int c = 0; ok && c < orgColumns.size(); ++c) {
-                    q.addBindValue(Value(bytes, r));
+                for (int c = 0; c < orgColumns.size(); ++c) {
+                    q.bindValue(c, Value(bytes, r));
                 }
-                ok = ok && q.exec();
+                ok = q.exec();
             }
             const int persons = bytes.Below(8);
+            QSqlQuery person(db);
+            ok = ok && person.prepare(QStringLiteral("INSERT INTO \"SaWonList\" VALUES (?, ?, ?)"));
             for (int p = 0; ok && p < persons; ++p) {
-                ok = q.prepare(QStringLiteral("INSERT INTO \"SaWonList\" VALUES (?, ?, ?)"));
                 for (int c = 0; c < 3; ++c) {
-                    q.addBindValue(Value(bytes, p));
+                    person.bindValue(c, Value(bytes, p));
                 }
-                ok = ok && q.exec();
+                ok = person.exec();
             }
+            ok = ok && db.commit();
+            q.finish();
+            person.finish();
             db.close();
         }
     }

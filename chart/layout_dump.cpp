@@ -5,68 +5,88 @@
 #include <velorin/chart/org_line.h>
 #include <velorin/chart/sheets.h>
 
+#include <QIODevice>
 #include <QLocale>
 #include <QString>
+
+#include <utility>
 
 namespace velorin {
 
 namespace {
 
-// Builds the JSON text with a fixed key order and fixed number formatting.
+// Writes the JSON text, in UTF-8, with a fixed key order and fixed number
+// formatting. With a device, the text goes out in pieces as it grows, so a
+// large chart's dump is never held whole; a failed write is remembered and
+// stops further writes.
 class JsonWriter {
 public:
-    QByteArray Result() const { return out_.toUtf8(); }
+    explicit JsonWriter(QIODevice* device = nullptr) : device_(device) {}
+
+    QByteArray TakeResult() { return std::move(out_); }
+    // Sends what is left to the device; false when any write failed.
+    bool Finish() {
+        Flush();
+        return ok_;
+    }
+    void MaybeFlush() {
+        if (device_ && out_.size() >= kPieceBytes) {
+            Flush();
+        }
+    }
 
     JsonWriter& Raw(const char* text) {
-        out_ += QLatin1String(text);
+        out_.append(text);
         return *this;
     }
     JsonWriter& Key(const char* key) {
-        out_ += QLatin1Char('"') + QLatin1String(key) + QLatin1String("\": ");
+        out_.append('"').append(key).append("\": ");
         return *this;
     }
     JsonWriter& Int(int value) {
-        out_ += QString::number(value);
+        out_.append(QByteArray::number(value));
         return *this;
     }
     JsonWriter& Bool(bool value) { return Raw(value ? "true" : "false"); }
     // Shortest text that reads back to the same double, always with a
     // fraction or an exponent so that it reads as a real number.
     JsonWriter& Real(double value) {
-        QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-        if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
-            text += QLatin1String(".0");
+        QByteArray text = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+        if (!text.contains('.') && !text.contains('e')) {
+            text.append(".0");
         }
-        out_ += text;
+        out_.append(text);
         return *this;
     }
     JsonWriter& String(const QString& text) {
-        out_ += QLatin1Char('"');
+        out_.append('"');
         const qsizetype n = text.size();
         for (qsizetype i = 0; i < n; ++i) {
             const QChar c = text.at(i);
             const char16_t u = c.unicode();
             if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-                out_ += c;
-                out_ += text.at(++i);
+                AppendUtf8(QChar::surrogateToUcs4(c, text.at(++i)));
             } else if (u == '"' || u == '\\') {
-                out_ += QLatin1Char('\\');
-                out_ += c;
+                out_.append('\\').append(static_cast<char>(u));
             } else if (u == '\n') {
-                out_ += QLatin1String("\\n");
+                out_.append("\\n");
             } else if (u == '\r') {
-                out_ += QLatin1String("\\r");
+                out_.append("\\r");
             } else if (u == '\t') {
-                out_ += QLatin1String("\\t");
+                out_.append("\\t");
             } else if (u < 0x20 || c.isSurrogate()) {
                 // Other control characters, and halves of surrogate pairs
                 // that stand alone, which UTF-8 cannot carry.
-                out_ += QStringLiteral("\\u%1").arg(static_cast<int>(u), 4, 16, QLatin1Char('0'));
+                static const char kHex[] = "0123456789abcdef";
+                out_.append("\\u");
+                for (int shift = 12; shift >= 0; shift -= 4) {
+                    out_.append(kHex[(u >> shift) & 0xf]);
+                }
             } else {
-                out_ += c;
+                AppendUtf8(u);
             }
         }
-        out_ += QLatin1Char('"');
+        out_.append('"');
         return *this;
     }
     JsonWriter& Geometry(int left, int top, int width, int height) {
@@ -75,7 +95,35 @@ public:
     }
 
 private:
-    QString out_;
+    static constexpr qsizetype kPieceBytes = 256 * 1024;
+
+    void AppendUtf8(char32_t code) {
+        if (code < 0x80) {
+            out_.append(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out_.append(static_cast<char>(0xc0 | (code >> 6)));
+            out_.append(static_cast<char>(0x80 | (code & 0x3f)));
+        } else if (code < 0x10000) {
+            out_.append(static_cast<char>(0xe0 | (code >> 12)));
+            out_.append(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+            out_.append(static_cast<char>(0x80 | (code & 0x3f)));
+        } else {
+            out_.append(static_cast<char>(0xf0 | (code >> 18)));
+            out_.append(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
+            out_.append(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+            out_.append(static_cast<char>(0x80 | (code & 0x3f)));
+        }
+    }
+    void Flush() {
+        if (device_ && !out_.isEmpty()) {
+            ok_ = ok_ && device_->write(out_) == out_.size();
+            out_.clear();
+        }
+    }
+
+    QIODevice* device_;
+    QByteArray out_;
+    bool ok_ = true;
 };
 
 const char* DirectionName(TLineDirection direction) {
@@ -133,10 +181,7 @@ void WriteGroup(JsonWriter& w, const TOrgLineGroup& group) {
     w.Raw("]}");
 }
 
-} // namespace
-
-QByteArray LayoutDumpJson(const TOrgChart& chart, const std::vector<int>* printedSheets) {
-    JsonWriter w;
+void WriteDump(JsonWriter& w, const TOrgChart& chart, const std::vector<int>* printedSheets) {
     const TPageControl& page = chart.PageControl();
     const PageMetrics& metrics = chart.Metrics();
     w.Raw("{").Key("zoomPercent").Int(chart.ZoomPercent).Raw(", ");
@@ -160,6 +205,7 @@ QByteArray LayoutDumpJson(const TOrgChart& chart, const std::vector<int>* printe
         w.Raw(first ? "\n" : ",\n");
         first = false;
         WriteBox(w, *box);
+        w.MaybeFlush();
         const TOrgList& children = box->Children();
         for (int s = 0; s < children.SideCount(); ++s) {
             w.Raw(",\n");
@@ -171,6 +217,7 @@ QByteArray LayoutDumpJson(const TOrgChart& chart, const std::vector<int>* printe
     for (int g = 0; g < groups.GroupCount(); ++g) {
         w.Raw(g ? ",\n" : "\n");
         WriteGroup(w, *groups.GroupAt(g));
+        w.MaybeFlush();
     }
     w.Raw("],\n ").Key("labels").Raw("[");
     const TOrgTextsInfo& labels = chart.TextsInfo();
@@ -201,7 +248,21 @@ QByteArray LayoutDumpJson(const TOrgChart& chart, const std::vector<int>* printe
         firstSheet = false;
     }
     w.Raw("]}\n");
-    return w.Result();
+}
+
+} // namespace
+
+QByteArray LayoutDumpJson(const TOrgChart& chart, const std::vector<int>* printedSheets) {
+    JsonWriter w;
+    WriteDump(w, chart, printedSheets);
+    return w.TakeResult();
+}
+
+bool WriteLayoutJson(const TOrgChart& chart, QIODevice& device,
+                     const std::vector<int>* printedSheets) {
+    JsonWriter w(&device);
+    WriteDump(w, chart, printedSheets);
+    return w.Finish();
 }
 
 } // namespace velorin

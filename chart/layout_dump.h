@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class QIODevice;
+
 namespace velorin {
 
 class TOrgChart;
@@ -16,5 +18,9 @@ class TOrgChart;
 // given). Geometry is in panel pixels. The output is deterministic, so two
 // dumps of the same chart compare byte for byte.
 QByteArray LayoutDumpJson(const TOrgChart& chart, const std::vector<int>* printedSheets = nullptr);
+// The same text written to `device` in pieces as it is made, so that a large
+// chart's dump is never held in memory whole; false when a write failed.
+bool WriteLayoutJson(const TOrgChart& chart, QIODevice& device,
+                     const std::vector<int>* printedSheets = nullptr);
 
 } // namespace velorin

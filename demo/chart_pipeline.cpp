@@ -78,8 +78,7 @@ void ChartPipeline::SetOverview(bool on) {
 }
 
 bool ChartPipeline::WriteLayout(QIODevice& device, QString* error) {
-    const QByteArray dump = LayoutDumpJson(chart_, chosenSheets_ ? &*chosenSheets_ : nullptr);
-    if (device.write(dump) != dump.size()) {
+    if (!WriteLayoutJson(chart_, device, chosenSheets_ ? &*chosenSheets_ : nullptr)) {
         *error = device.errorString();
         return false;
     }

@@ -182,7 +182,8 @@ private Q_SLOTS:
     void textIsEscaped() {
         TOrgChart chart;
         chart.SetupPageArea();
-        const QString code = QStringLiteral("q\"b\\n\nt\tc") + QChar(1) + QStringLiteral("가");
+        const QString code =
+            QStringLiteral("q\"b\\n\nt\tc") + QChar(1) + QStringLiteral("가é\U0001F600");
         TOrgBaseDataInfo info;
         FillDescription(info, code, false);
         info.ContentInfo().Items.AddLine(QString(QChar(0xD800)));
@@ -194,6 +195,8 @@ private Q_SLOTS:
         const QJsonObject box = root.value("boxes").toArray().at(0).toObject();
         QCOMPARE(box.value("code").toString(), code);
         QVERIFY(dump.contains("\\ud800"));
+        QVERIFY(dump.contains(
+            "\"code\": \"q\\\"b\\\\n\\nt\\tc\\u0001\xea\xb0\x80\xc3\xa9\xf0\x9f\x98\x80\""));
     }
 
     void emptyChart() {

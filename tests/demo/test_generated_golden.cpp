@@ -7,6 +7,7 @@
 #include <velorin/chart/layout_dump.h>
 #include <velorin/chart/org_chart.h>
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,8 +47,16 @@ private Q_SLOTS:
         chart.PageControl().SetBeginColPage(2);
         chart.SetupPageArea();
         chart.BuildChart(&feed, true);
-        QVERIFY(MatchesGolden(QStringLiteral("layout_generated_db_%1.json").arg(units),
-                              LayoutDumpJson(chart)));
+        const QByteArray dump = LayoutDumpJson(chart);
+        QVERIFY(MatchesGolden(QStringLiteral("layout_generated_db_%1.json").arg(units), dump));
+        // Written to a file in pieces, the dump is the same text.
+        QBuffer written;
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        QVERIFY(WriteLayoutJson(chart, written));
+        QCOMPARE(written.data(), dump);
+        QBuffer readOnly;
+        QVERIFY(readOnly.open(QIODevice::ReadOnly));
+        QVERIFY(!WriteLayoutJson(chart, readOnly));
     }
 
     // The shapes the dumps above rely on are really there.

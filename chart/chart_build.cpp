@@ -28,8 +28,8 @@ constexpr int kStartRow = 4;
 constexpr int kBoxReserve = 80; // the default box width, kept free right of the start
 constexpr int kLevelGap = 16;   // between boxes placed side by side on a level row
 
-std::unique_ptr<TMOrgRecord> MakeRecord(const TOrgDataInfo& node, const QString& highCode,
-                                        int childCount) {
+std::unique_ptr<TMOrgRecord> MakeRecord(const TOrgDataInfo& node, int nodeIndex,
+                                        const QString& highCode, int childCount) {
     auto r = std::make_unique<TMOrgRecord>();
     r->Code = node.Code;
     r->Level = node.Level;
@@ -38,6 +38,7 @@ std::unique_ptr<TMOrgRecord> MakeRecord(const TOrgDataInfo& node, const QString&
     r->ChildCount = childCount;
     r->TypeCode = node.TypeCode;
     r->DataInfo = node.DataInfo;
+    r->Node = nodeIndex;
     return r;
 }
 
@@ -157,7 +158,7 @@ void BuildLists::Fill(const TDataControl& feed) {
         e.key = keyTexts[2 * i + 1];
         e.rank = codeKeys.Rank(e.key);
         e.codeRank = codeKeys.Rank(keyTexts[2 * i]);
-        e.record = MakeRecord(node, trimmedParents[i], 0);
+        e.record = MakeRecord(node, static_cast<int>(i), trimmedParents[i], 0);
         byParent.push_back(std::move(e));
         const QString levelKey = LevelKey(node.Level);
         if (!seenLevelKeys.contains(levelKey)) {
@@ -193,7 +194,7 @@ void BuildLists::Fill(const TDataControl& feed) {
         int children = 0;
         ForEachChild(node.Code, e.codeRank, [&](const Entry&) { ++children; });
         e.key = ByLevelKey(node.Level, node.Code);
-        e.record = MakeRecord(node, node.HighCode, children);
+        e.record = MakeRecord(node, static_cast<int>(i), node.HighCode, children);
         levelTexts.push_back(e.key);
         byLevel.push_back(std::move(e));
     }
@@ -314,7 +315,7 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
                     TOrgBase* parent = nullptr;
                     bool created = false;
                     if (!state->Placed) {
-                        parent = AddBox(nextX, y, *r.DataInfo, false);
+                        parent = AddRecordBox(nextX, y, r);
                         made.push_back(parent);
                         state->Placed = true;
                         state->Box = parent;
@@ -329,8 +330,7 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
                         if (childState->Placed) {
                             return;
                         }
-                        TOrgBase* child =
-                            AddBox(0, GridPoint(0, c.Level + 2).y(), *c.DataInfo, false);
+                        TOrgBase* child = AddRecordBox(0, GridPoint(0, c.Level + 2).y(), c);
                         made.push_back(child);
                         ColumnOwner(parent, child)->AddChild(child);
                         childState->Placed = true;
@@ -355,7 +355,7 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
                     if (state->Placed || r.TypeCode == QLatin1String("01")) {
                         continue;
                     }
-                    TOrgBase* box = AddBox(nextX + kLevelGap, y, *r.DataInfo, false);
+                    TOrgBase* box = AddRecordBox(nextX + kLevelGap, y, r);
                     made.push_back(box);
                     fresh.Add(box);
                     AddMainBoxes(fresh);
@@ -389,6 +389,29 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
         throw;
     }
     cleanUp();
+}
+
+void TOrgChart::BuildChart(std::unique_ptr<TDataControl> feed) {
+    struct HandOver {
+        TOrgChart& chart;
+        HandOver(TOrgChart& c, TDataControl* f) : chart(c) { chart.handingOver_ = f; }
+        ~HandOver() { chart.handingOver_ = nullptr; }
+    } handOver(*this, feed.get());
+    BuildChart(feed.get(), true);
+}
+
+TOrgBase* TOrgChart::AddRecordBox(int x, int y, const TMOrgRecord& record) {
+    std::unique_ptr<TOrgBaseDataInfo> description;
+    if (handingOver_ && record.Node >= 0) {
+        description = handingOver_->TakeDescription(record.Node);
+    }
+    if (!description) {
+        return AddBox(x, y, *record.DataInfo, false);
+    }
+    auto box = std::make_unique<TOrgBase>(this);
+    box->PlaceAt(x, y);
+    box->AdoptDataInfo(std::move(description));
+    return box.release();
 }
 
 TOrgBase* TOrgChart::AddBox(int x, int y, const TOrgBaseDataInfo& description, bool registerBox) {

@@ -35,6 +35,13 @@ TOrgDataInfo TDataControl::GetNode(int index) const {
     return nodes_[static_cast<size_t>(index)];
 }
 
+std::unique_ptr<TOrgBaseDataInfo> TDataControl::TakeDescription(int index) {
+    if (index < 0 || index >= NodeCount()) {
+        throw std::out_of_range("TDataControl::TakeDescription: index out of range");
+    }
+    return std::move(descriptions_[static_cast<size_t>(index)]);
+}
+
 void TDataControl::SetRootCode(const QString& code) {
     rootCode_ = code;
     for (TOrgDataInfo& node : nodes_) {

@@ -41,6 +41,10 @@ public:
     // A copy of node `index` (0-based, insertion order); throws std::out_of_range outside.
     TOrgDataInfo GetNode(int index) const;
     const TOrgDataInfo& NodeRef(int index) const { return nodes_.at(static_cast<size_t>(index)); }
+    // Hands node `index`'s description over to a box of the chart being
+    // built from this feed, which then owns it; the node's DataInfo still
+    // points to it while the box lives. Null when it was handed over already.
+    std::unique_ptr<TOrgBaseDataInfo> TakeDescription(int index);
     void SetRootCode(const QString& code);
     QString RootCode() const { return rootCode_; }
 

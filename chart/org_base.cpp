@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace velorin {
 
@@ -111,6 +112,18 @@ int TOrgBase::MeasureLineHeight(const TItemStyle& line) const {
 
 void TOrgBase::AssignDataInfo(const TOrgBaseDataInfo& description) {
     CopyDataInfo(description, *dataInfo_);
+    SizeFromDescription();
+}
+
+void TOrgBase::AdoptDataInfo(std::unique_ptr<TOrgBaseDataInfo> description) {
+    if (!description) {
+        throw std::invalid_argument("TOrgBase::AdoptDataInfo: the description must not be null");
+    }
+    dataInfo_ = std::move(description);
+    SizeFromDescription();
+}
+
+void TOrgBase::SizeFromDescription() {
     const TOrgContentInfo& content = dataInfo_->ContentInfo();
     const TOrgItemList& items = content.Items;
     const int minChars = content.MinWidthChars;

@@ -36,6 +36,8 @@ public:
     // Copies the description, sizes the box from its lines, fonts and limits,
     // applies its visibility and runs the content paint once.
     void AssignDataInfo(const TOrgBaseDataInfo& description);
+    // The same with a description the box takes over rather than copies.
+    void AdoptDataInfo(std::unique_ptr<TOrgBaseDataInfo> description);
 
     TOrgBaseDataInfo& DataInfo() { return *dataInfo_; }
     const TOrgBaseDataInfo& DataInfo() const { return *dataInfo_; }
@@ -99,6 +101,8 @@ private:
     void DrawLinesAt(Canvas& canvas, const QRect& rect, double ry);
     void RaiseOrgDrawing();
     void SetHintFromLines();
+    // Sizes the box from its own description (see AssignDataInfo).
+    void SizeFromDescription();
 
     TColor shapePenColor_ = clBlack;
     TOrgBase* parentBox_ = nullptr;

@@ -26,6 +26,7 @@ class RegistryGeometry;
 class TDataControl;
 class TOrgBase;
 class TOrgBaseDataInfo;
+struct TMOrgRecord;
 
 // Handlers of the chart's published events: the box and its own description.
 using TOrgDrawEvent = std::function<void(TOrgBase* sender, TOrgBaseDataInfo& info)>;
@@ -163,6 +164,10 @@ public:
 
     // Chart build.
     void BuildChart(const TDataControl* feed, bool useFeed);
+    // The same build from a feed the chart uses up: its boxes take the feed's
+    // descriptions over rather than copy them, which spares a copy of every
+    // description while the build runs, and the feed is freed at the end.
+    void BuildChart(std::unique_ptr<TDataControl> feed);
     TOrgBase* AddBox(int x, int y, const TOrgBaseDataInfo& description, bool registerBox);
     QPoint GridPoint(double column, double row) const;
     void ClearChart();
@@ -226,6 +231,9 @@ public:
     QRect ChartExtent() const;
 
 private:
+    // A box for a record of the running build, with the record's description
+    // taken over from the feed when the build uses the feed up.
+    TOrgBase* AddRecordBox(int x, int y, const TMOrgRecord& record);
     void AdoptStrayBoxes(const std::vector<TOrgBase*>& made);
     // Moves the chart into the middle of a page grid just large enough for it.
     void CentreOnPageGrid();
@@ -251,6 +259,8 @@ private:
     QPoint heldOrigin_;
     // The registry's packed geometry while a build pushes boxes aside.
     std::unique_ptr<RegistryGeometry> buildGeometry_;
+    // The feed whose descriptions the running build takes over, if any.
+    TDataControl* handingOver_ = nullptr;
     PageAreaLayout pageArea_;
     PageOutlineGrid outline_;
     bool keepBoxesWhole_ = false;

@@ -18,6 +18,7 @@ struct TMOrgRecord {
     bool Placed = false;
     QString TypeCode;
     const TOrgBaseDataInfo* DataInfo = nullptr; // borrowed from the feed
+    int Node = -1;                              // the feed's node of the record
 };
 
 // Keys of the build's working lists. Each is formatted and then every blank

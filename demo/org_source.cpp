@@ -108,9 +108,8 @@ void OrgSource::Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome) {
         feed = std::move(branch);
     }
     outcome.units = feed->NodeCount();
-    failure.Run([&] { chart.BuildChart(feed.get(), true); });
     scratch.reset();
-    feed.reset();
+    failure.Run([&] { chart.BuildChart(std::move(feed)); });
     if (orgSuspended) {
         failure.Run([&] { orgTable_->EnableControls(); });
     }

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <memory>
+
 using namespace velorin;
 
 using namespace fixtures;
@@ -99,6 +101,15 @@ private Q_SLOTS:
         QVERIFY(MatchesGolden(QStringLiteral("layout_small_org.json"), dump));
         chart.BuildChart(&feed, true);
         QCOMPARE(LayoutDumpJson(chart), dump);
+        // A build that uses its feed up, its boxes taking the descriptions
+        // over, lays out the same chart.
+        auto usedUp = std::make_unique<TDataControl>();
+        FillSmallOrganisation(*usedUp);
+        TOrgChart other;
+        other.PageControl().SetBeginColPage(2);
+        other.PageControl().SetPageOutLine(true);
+        other.BuildChart(std::move(usedUp));
+        QCOMPARE(LayoutDumpJson(other), dump);
     }
 
     void schema() {

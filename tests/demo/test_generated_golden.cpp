@@ -9,7 +9,9 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+
 #include <QTest>
+#include <memory>
 
 using namespace velorin;
 
@@ -57,6 +59,15 @@ private Q_SLOTS:
         QBuffer readOnly;
         QVERIFY(readOnly.open(QIODevice::ReadOnly));
         QVERIFY(!WriteLayoutJson(chart, readOnly));
+
+        // Built from a feed it uses up, the chart is the same.
+        auto usedUp = std::make_unique<TDataControl>();
+        LoadOrganisation(path, *usedUp);
+        TOrgChart other;
+        other.PageControl().SetBeginColPage(2);
+        other.SetupPageArea();
+        other.BuildChart(std::move(usedUp));
+        QCOMPARE(LayoutDumpJson(other), dump);
     }
 
     // The shapes the dumps above rely on are really there.

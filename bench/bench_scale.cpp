@@ -167,12 +167,14 @@ RunFigures RunOnce(const QString& database, const QString& pdfPath, long baselin
     auto chart = std::make_unique<TOrgChart>();
     chart->SetupPageArea();
     {
-        TDataControl feed;
+        // Built as the program builds: the boxes take the feed's
+        // descriptions over, and the build frees the feed.
+        auto feed = std::make_unique<TDataControl>();
         timer.start();
-        LoadOrganisation(database, feed);
+        LoadOrganisation(database, *feed);
         f.load = Seconds(timer);
         timer.start();
-        chart->BuildChart(&feed, true);
+        chart->BuildChart(std::move(feed));
         f.build = Seconds(timer);
         f.buildPeakBytes = static_cast<double>(PeakBytes() - baseline);
     }
@@ -311,12 +313,12 @@ void MeasureChain(int depth, int runs, const QString& folder) {
         QElapsedTimer timer;
         auto chart = std::make_unique<TOrgChart>();
         chart->SetupPageArea();
-        TDataControl feed;
+        auto feed = std::make_unique<TDataControl>();
         timer.start();
-        LoadOrganisation(database, feed);
+        LoadOrganisation(database, *feed);
         load.push_back(Seconds(timer));
         timer.start();
-        chart->BuildChart(&feed, true);
+        chart->BuildChart(std::move(feed));
         build.push_back(Seconds(timer));
         timer.start();
         chart->SetZoom(50);

@@ -2,6 +2,7 @@
 
 #include <velorin/chart/box_navigation.h>
 #include <velorin/chart/box_search.h>
+#include <velorin/chart/data_control.h>
 #include <velorin/chart/org_base.h>
 #include <velorin/print/chart_printing.h>
 #include <velorin/widgets/chart_accessibility.h>
@@ -191,6 +192,11 @@ void TOrgControl::RefreshPageMetrics() {
 void TOrgControl::BuildChart(const TDataControl* feed, bool useFeed) {
     RefreshPageMetrics();
     chart_->BuildChart(feed, useFeed);
+}
+
+void TOrgControl::BuildChart(std::unique_ptr<TDataControl> feed) {
+    RefreshPageMetrics();
+    chart_->BuildChart(std::move(feed));
 }
 
 void TOrgControl::SetZoom(int percent) {

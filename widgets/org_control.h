@@ -66,6 +66,8 @@ public:
     // Operations of the chart, under the names hosts know. Each gives the
     // chart the printer's page metrics first.
     void BuildChart(const TDataControl* feed, bool useFeed);
+    // Builds from a feed the chart uses up (see TOrgChart::BuildChart).
+    void BuildChart(std::unique_ptr<TDataControl> feed);
     void SetZoom(int percent);
     void ArrangePages();
     void RenderPages();

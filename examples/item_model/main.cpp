@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
     feed.SetRootCode(QStringLiteral("A"));
     int builds = 0;
     const auto rebuild = [&] {
-        const std::unique_ptr<velorin::TDataControl> nodes = feed.MakeFeed();
-        chart->BuildChart(nodes.get(), true);
+        // The build uses the nodes up: the boxes take their descriptions over.
+        chart->BuildChart(feed.MakeFeed());
         ++builds;
     };
     rebuild();

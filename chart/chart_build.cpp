@@ -92,12 +92,17 @@ std::vector<int> FirstIndexByRank(const EntryList& list, int rankCount) {
 struct BuildLists {
     EntryList byParent; // key: the trimmed parent code
     EntryList byLevel;  // key: level and code
-    EntryList byCode;   // key: the code; insertion order
     std::vector<QString> levelKeys;
 
     CodeRanks codeKeys; // ranks of every code key and parent key
     std::vector<int> firstByParent;
-    std::vector<int> firstByCode;
+    // Whether a code's box is made, and which: one state for each rank of a
+    // code key, shared by every node and level with that code.
+    struct PlacementState {
+        bool Placed = false;
+        TOrgBase* Box = nullptr;
+    };
+    std::vector<PlacementState> placements;
     // The first by-level entry of each level (equal as numbers), so that a
     // level is found in one step however many levels come before it.
     std::unordered_map<double, size_t> firstByLevel;
@@ -109,10 +114,9 @@ struct BuildLists {
         return it == firstByLevel.end() ? byLevel.size() : it->second;
     }
 
-    // The state record of a code (given by the rank of its key), shared by all levels.
-    TMOrgRecord* State(int codeRank) const {
-        const int i = codeRank < 0 ? -1 : firstByCode[static_cast<size_t>(codeRank)];
-        return i < 0 ? nullptr : byCode[static_cast<size_t>(i)].record.get();
+    // The placement state of a code (given by the rank of its key).
+    PlacementState* State(int codeRank) {
+        return codeRank < 0 ? nullptr : &placements[static_cast<size_t>(codeRank)];
     }
 
     // The children of `code` in the by-parent list: the run of entries from
@@ -199,19 +203,7 @@ void BuildLists::Fill(const TDataControl& feed) {
         byLevel.push_back(std::move(e));
     }
 
-    // The placement state of every node, in feed order.
-    byCode.reserve(n);
-    for (const Entry& e : byLevel) {
-        Entry state;
-        state.record = std::make_unique<TMOrgRecord>(*e.record);
-        state.record->Placed = false;
-        state.record->Box = nullptr;
-        state.key = CodeKeyText(state.record->Code);
-        state.rank = e.codeRank;
-        state.codeRank = e.codeRank;
-        byCode.push_back(std::move(state));
-    }
-    firstByCode = FirstIndexByRank(byCode, codeKeys.RankCount());
+    placements.assign(static_cast<size_t>(codeKeys.RankCount()), PlacementState{});
 
     const CodeRanks levelRanks(levelTexts);
     for (Entry& e : byLevel) {
@@ -308,7 +300,7 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
                 const TMOrgRecord& r = *entry.record;
                 TOrgLineGroup group;
                 TOrgList fresh;
-                TMOrgRecord* state = lists.State(entry.codeRank);
+                BuildLists::PlacementState* state = lists.State(entry.codeRank);
                 if (r.ChildCount > 0) {
                     // A parent: its box, unless its own parent placed it
                     // already; its new children in a row below it; a group.
@@ -326,7 +318,7 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
                     group.AddMember(parent);
                     lists.ForEachChild(r.Code, entry.codeRank, [&](const Entry& e) {
                         const TMOrgRecord& c = *e.record;
-                        TMOrgRecord* childState = lists.State(e.codeRank);
+                        BuildLists::PlacementState* childState = lists.State(e.codeRank);
                         if (childState->Placed) {
                             return;
                         }

@@ -9,8 +9,8 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
-
 #include <QTest>
+
 #include <memory>
 
 using namespace velorin;

@@ -207,12 +207,14 @@ QSqlQuery DbTable::Execute(const QString& sql, const QVariantList& extra, const 
 void DbTable::Requery() {
     rows_.clear();
     rowsSnapshot_ = 0;
+    rowsVersion_ = -1;
     pendingError_.clear();
     hasCurrent_ = false;
     current_.clear();
     recNo_ = -1;
     eof_ = true;
 
+    const qint64 versionBefore = database_->DataVersion();
     // Rows are copied out as they come; the query need not keep its own.
     QSqlQuery query = Execute(SelectSql(QString()), {}, Doing(QStringLiteral("reading")), true);
     header_ = query.record();
@@ -228,10 +230,19 @@ void DbTable::Requery() {
         }
     }
     rowsSnapshot_ = database_->SnapshotId();
+    // Without a snapshot, nothing may have changed the file during the read.
+    if (pendingError_.isEmpty() && versionBefore >= 0 &&
+        database_->DataVersion() == versionBefore) {
+        rowsVersion_ = versionBefore;
+    }
     Rewind();
     if (ControlsDisabled()) {
         viewStale_ = true;
     }
+}
+
+bool DbTable::RowsStillCurrent() const {
+    return rowsVersion_ >= 0 && database_->DataVersion() == rowsVersion_;
 }
 
 void DbTable::Rewind() {
@@ -465,9 +476,19 @@ void DbTable::SetRange(const QVariantList& start, const QVariantList& end) {
 
 void DbTable::CancelRange() {
     RequireActive();
-    rangeStart_.clear();
-    rangeEnd_.clear();
-    Requery();
+    if (!HasRange() && RowsStillCurrent()) {
+        // The whole table again, and the file has not changed since it was
+        // read (a load cancels the range that opening the table never set).
+        rowsSnapshot_ = database_->SnapshotId();
+        Rewind();
+        if (ControlsDisabled()) {
+            viewStale_ = true;
+        }
+    } else {
+        rangeStart_.clear();
+        rangeEnd_.clear();
+        Requery();
+    }
     if (!ControlsDisabled()) {
         RefreshViewModel();
     }

@@ -121,6 +121,9 @@ private:
     QSqlQuery Execute(const QString& sql, const QVariantList& extra, const QString& doing,
                       bool forwardOnly = false) const;
     void Requery();
+    // Whether the rows read last are still what the file holds, so that
+    // reading them again would give them back.
+    bool RowsStillCurrent() const;
     void MakeCurrent(int row);
     // Makes the first row read current (none when there is none).
     void Rewind();
@@ -140,7 +143,8 @@ private:
     // before it and is raised when the walk reaches it.
     QSqlRecord header_;
     std::vector<QVariantList> rows_;
-    int rowsSnapshot_ = 0; // the database's snapshot the rows were read under
+    int rowsSnapshot_ = 0;    // the database's snapshot the rows were read under
+    qint64 rowsVersion_ = -1; // the file's data version the rows were read at; -1: unknown
     QString pendingError_;
     QVariantList current_;
     bool hasCurrent_ = false;

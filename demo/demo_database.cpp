@@ -286,6 +286,16 @@ QString DemoDatabase::Explain(const QSqlError& error, const QString& doing) cons
         .arg(QuotedPath(), doing, detail);
 }
 
+qint64 DemoDatabase::DataVersion() const {
+    QSqlQuery query(Connection());
+    if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next()) {
+        return -1;
+    }
+    bool ok = false;
+    const qint64 version = query.value(0).toLongLong(&ok);
+    return ok ? version : -1;
+}
+
 ReadSnapshot::ReadSnapshot(DemoDatabase& database)
     : database_(database), connection_(database.Connection()) {
     begun_ = connection_.isOpen() && connection_.transaction();

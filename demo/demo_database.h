@@ -69,6 +69,11 @@ public:
     // snapshot: rows read under the same snapshot are still what the file holds.
     int SnapshotId() const { return snapshotId_; }
 
+    // A number that changes whenever another connection has changed the file
+    // since this one last looked (SQLite's data version); -1 when it cannot be
+    // read. Equal numbers around a read mean the read saw one state of the file.
+    qint64 DataVersion() const;
+
 private:
     friend class ReadSnapshot;
     static int Progress(void* database);

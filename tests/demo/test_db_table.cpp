@@ -6,6 +6,9 @@
 #include "demo/demo_database.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -137,6 +140,48 @@ private Q_SLOTS:
         QVERIFY(org.MoveTo(4));
         QCOMPARE(org.FieldAsString(QStringLiteral("CODE")), QStringLiteral("A1100"));
         QVERIFY(!org.MoveTo(7));
+    }
+
+    void rowsReadBeforeAChangeAreReadAgain() {
+        const QString path = dir_.filePath(QStringLiteral("changing.db"));
+        QVERIFY(QFile::copy(path_, path));
+        DemoDatabase db(path);
+        DbTable person(&db, QStringLiteral("SaWonList"), {QStringLiteral("PERSON_ID")});
+        person.Open();
+        const auto names = [&person] {
+            QStringList all;
+            for (person.First(); !person.Eof(); person.Next()) {
+                all << person.FieldAsString(QStringLiteral("NAME"));
+            }
+            return all;
+        };
+        QStringList before;
+        {
+            const ReadSnapshot snapshot(db);
+            person.CancelRange();
+            before = names();
+        }
+        QVERIFY(before.contains(QStringLiteral("Sarah Kim")));
+
+        // Another program renames a person between two loads.
+        {
+            QSqlDatabase writer =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            writer.setDatabaseName(path);
+            QVERIFY(writer.open());
+            QSqlQuery rename(writer);
+            QVERIFY(rename.exec(
+                QStringLiteral("UPDATE SaWonList SET NAME = 'Sarah Lee' WHERE PERSON_ID = 'P04'")));
+            QCOMPARE(rename.numRowsAffected(), 1);
+            writer.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+
+        const ReadSnapshot snapshot(db);
+        person.CancelRange();
+        QStringList after = before;
+        after.replace(after.indexOf(QStringLiteral("Sarah Kim")), QStringLiteral("Sarah Lee"));
+        QCOMPARE(names(), after);
     }
 
     void fieldsReadAsTextOrNumber() {

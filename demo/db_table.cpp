@@ -9,6 +9,7 @@
 #include <QSqlField>
 #include <QSqlQueryModel>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velorin {
@@ -206,6 +207,9 @@ QSqlQuery DbTable::Execute(const QString& sql, const QVariantList& extra, const 
 
 void DbTable::Requery() {
     rows_.clear();
+    prefetched_.clear();
+    prefetchedRows_.clear();
+    prefetchSnapshot_ = 0;
     rowsSnapshot_ = 0;
     rowsVersion_ = -1;
     pendingError_.clear();
@@ -409,6 +413,18 @@ bool DbTable::FindKey(const QVariantList& keyValues) {
     if (keyValues.isEmpty() || keyValues.size() > keyFields_.size()) {
         throw std::invalid_argument("DbTable::FindKey: wrong number of key values");
     }
+    if (keyValues.size() == 1 && keyValues.front().typeId() == QMetaType::QString &&
+        PrefetchValid()) {
+        const auto it = prefetched_.constFind(keyValues.front().toString());
+        if (it != prefetched_.constEnd()) {
+            hasCurrent_ = *it >= 0;
+            current_ = hasCurrent_ ? prefetchedRows_[static_cast<size_t>(*it)] : QVariantList();
+            recNo_ = -1;
+            eof_ = !hasCurrent_;
+            Notify();
+            return hasCurrent_;
+        }
+    }
     const QString doing = Doing(QStringLiteral("looking up a row of"));
     // A load looks up one row per unit: the statement is prepared once for a
     // key size and range, and only its values change.
@@ -458,6 +474,103 @@ bool DbTable::FindKey(const QVariantList& keyValues) {
     query.finish();
     Notify();
     return hasCurrent_;
+}
+
+bool DbTable::PrefetchValid() const {
+    return prefetchSnapshot_ != 0 && prefetchSnapshot_ == database_->SnapshotId() && !HasRange();
+}
+
+void DbTable::PrefetchKeys(const QStringList& keys) {
+    RequireActive();
+    prefetched_.clear();
+    prefetchedRows_.clear();
+    prefetchSnapshot_ = 0;
+    const int snapshot = database_->SnapshotId();
+    if (snapshot == 0 || HasRange() || keys.isEmpty()) {
+        return;
+    }
+    // Three bound values a key, within the smallest limit any SQLite has.
+    constexpr qsizetype kKeysAStatement = 256;
+    const QString doing = Doing(QStringLiteral("looking up a row of"));
+    for (qsizetype start = 0; start < keys.size(); start += kKeysAStatement) {
+        const int n = static_cast<int>(std::min(kKeysAStatement, keys.size() - start));
+        if (!prefetchQuery_ || prefetchQuerySize_ != n) {
+            prefetchQuery_.reset();
+            QStringList tuples;
+            for (int i = 0; i < n; ++i) {
+                tuples << QStringLiteral("(?,?,?)");
+            }
+            const QString key = QStringLiteral("t.") + QuotedIdentifier(keyFields_.front());
+            // Each key matches as FindKey's statement matches its bound values:
+            // the unary plus takes the affinity off the listed values, so the
+            // column's affinity and collation decide, as they do against a
+            // bound value. Rows of one key come in the table's key order, the
+            // first of them being FindKey's row.
+            const QString sql =
+                QStringLiteral("WITH wanted(slot, k, num) AS (VALUES %1) SELECT wanted.slot, t.* "
+                               "FROM wanted JOIN %2 AS t ON (%3 = +wanted.k OR %3 = +wanted.num) "
+                               "ORDER BY wanted.slot, %3")
+                    .arg(tuples.join(QLatin1Char(',')), QuotedIdentifier(tableName_), key);
+            auto query = std::make_unique<QSqlQuery>(database_->Connection());
+            query->setForwardOnly(true);
+            if (!query->prepare(sql)) {
+                throw DataError(database_->Explain(query->lastError(), doing));
+            }
+            prefetchQuery_ = std::move(query);
+            prefetchQuerySize_ = n;
+        }
+        QSqlQuery& query = *prefetchQuery_;
+        for (int i = 0; i < n; ++i) {
+            const QString& key = keys[start + i];
+            query.bindValue(3 * i, i);
+            query.bindValue(3 * i + 1, key);
+            query.bindValue(3 * i + 2, PlainNumber(key));
+        }
+        if (!query.exec()) {
+            throw DataError(database_->Explain(query.lastError(), doing));
+        }
+        std::vector<int> rowOfSlot(static_cast<size_t>(n), -1);
+        int lastSlot = -1;
+        while (query.next()) {
+            const int slot = query.value(0).toInt();
+            if (slot == lastSlot || slot < 0 || slot >= n) {
+                continue; // a later row of the same key
+            }
+            lastSlot = slot;
+            QVariantList values;
+            values.reserve(header_.count());
+            for (int i = 0; i < header_.count(); ++i) {
+                values.push_back(query.value(i + 1));
+            }
+            rowOfSlot[static_cast<size_t>(slot)] = static_cast<int>(prefetchedRows_.size());
+            prefetchedRows_.push_back(std::move(values));
+        }
+        if (query.lastError().isValid()) {
+            const QSqlError error = query.lastError();
+            query.finish();
+            prefetched_.clear();
+            prefetchedRows_.clear();
+            throw DataError(database_->Explain(error, doing));
+        }
+        query.finish();
+        for (int i = 0; i < n; ++i) {
+            prefetched_.insert(keys[start + i], rowOfSlot[static_cast<size_t>(i)]);
+        }
+    }
+    prefetchSnapshot_ = snapshot;
+}
+
+QStringList DbTable::UpcomingStrings(const QString& name, int count) const {
+    const int index = FieldIndex(name);
+    QStringList values;
+    if (recNo_ < 0 || !hasCurrent_) {
+        return values;
+    }
+    const size_t end = std::min(rows_.size(), static_cast<size_t>(recNo_) + 1 + std::max(count, 0));
+    for (size_t row = static_cast<size_t>(recNo_) + 1; row < end; ++row) {
+        values << ValueText(rows_[row].value(index));
+    }
+    return values;
 }
 
 void DbTable::SetRange(const QVariantList& start, const QVariantList& end) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -76,6 +77,16 @@ public:
     // that number, so a key matches whether the file stores it as text or
     // as a number.
     bool FindKey(const QVariantList& keyValues);
+    // Looks up, in a few statements instead of one each, the rows FindKey
+    // would find for each of `keys` (text values of the first key field).
+    // Until the rows, the range or the snapshot change, FindKey answers those
+    // keys from what was found. It only looks ahead under a ReadSnapshot and
+    // without a range: elsewhere each look-up must see the file as it is.
+    void PrefetchKeys(const QStringList& keys);
+    // The text (as FieldAsString reads it) of field `name` in up to `count`
+    // rows after the current one of a walk; none when no row of the range
+    // is current.
+    QStringList UpcomingStrings(const QString& name, int count) const;
     // Limits the rows to those whose leading key fields lie from `start` to
     // `end` inclusive (compared as SQLite compares the stored values) and
     // moves to the first of them. A range of one key value (start equal to
@@ -124,6 +135,7 @@ private:
     // Whether the rows read last are still what the file holds, so that
     // reading them again would give them back.
     bool RowsStillCurrent() const;
+    bool PrefetchValid() const;
     void MakeCurrent(int row);
     // Makes the first row read current (none when there is none).
     void Rewind();
@@ -161,6 +173,14 @@ private:
     int findKeyCount_ = 0;
     int findRangeSize_ = 0;
     bool findSingleRange_ = false;
+
+    // What PrefetchKeys found: for each key, the index of its row in
+    // prefetchedRows_, or -1 when it has none.
+    QHash<QString, int> prefetched_;
+    std::vector<QVariantList> prefetchedRows_;
+    int prefetchSnapshot_ = 0;
+    std::unique_ptr<QSqlQuery> prefetchQuery_;
+    int prefetchQuerySize_ = 0;
 
     int suspended_ = 0;
     bool viewStale_ = false;

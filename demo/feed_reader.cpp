@@ -15,6 +15,9 @@ using namespace orgtables;
 
 namespace {
 
+// Rows whose persons are looked up together.
+constexpr int kPersonsAhead = 256;
+
 QStringList NullFields(const DbTable& table, std::initializer_list<QLatin1String> fields) {
     QStringList nulls;
     for (const QLatin1String field : fields) {
@@ -48,6 +51,11 @@ void FeedReader::ReadRows(TDataControl& feed, TOrgBaseDataInfo& scratch, RowChec
         const QString code = org_.FieldAsString(kCode);
         const QString name = org_.FieldAsString(kName);
         const QString personId = org_.FieldAsString(kPersonId);
+        if ((row - 1) % kPersonsAhead == 0) {
+            // One statement finds the persons of the next rows together.
+            person_.PrefetchKeys(QStringList{personId} +
+                                 org_.UpcomingStrings(kPersonId, kPersonsAhead - 1));
+        }
 
         PersonLines person;
         const bool found = person_.FindKey({personId});

@@ -106,6 +106,58 @@ private Q_SLOTS:
         QCOMPARE(Checksum(path_), before);
     }
 
+    // Keys looked up ahead, many in one statement, find what one look-up each
+    // finds, whatever the id column's type and collation.
+    void keysLookedUpAheadMatchAsOneByOne_data() {
+        QTest::addColumn<QString>("schema");
+        QTest::newRow("untyped") << "CREATE TABLE P (ID, NAME)";
+        QTest::newRow("text") << "CREATE TABLE P (ID TEXT, NAME)";
+        QTest::newRow("integer") << "CREATE TABLE P (ID INTEGER, NAME)";
+        QTest::newRow("real") << "CREATE TABLE P (ID REAL, NAME)";
+        QTest::newRow("without case") << "CREATE TABLE P (ID TEXT COLLATE NOCASE, NAME)";
+        QTest::newRow("indexed text") << "CREATE TABLE P (ID TEXT PRIMARY KEY, NAME) WITHOUT ROWID";
+    }
+    void keysLookedUpAheadMatchAsOneByOne() {
+        QFETCH(QString, schema);
+        const QString path =
+            dir_.filePath(QStringLiteral("ahead-%1.db").arg(QTest::currentDataTag()));
+        QStringList statements{schema};
+        std::vector<QVariantList> bindings{{}};
+        const QVariantList ids{7,
+                               QStringLiteral("07"),
+                               2.5,
+                               QStringLiteral("P7"),
+                               QStringLiteral("q7"),
+                               QString(""),
+                               QVariant(),
+                               QStringLiteral(" 8"),
+                               9.0};
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            statements << QStringLiteral("INSERT OR IGNORE INTO P VALUES (?, ?)");
+            bindings.push_back({ids[i], QStringLiteral("name %1").arg(i)});
+        }
+        QCOMPARE(Execute(path, statements, bindings), QString());
+
+        const QStringList keys{"7",  "7.0", "07", " 7", "2.5", "2.50", "P7", "p7",
+                               "Q7", "",    "8",  " 8", "9",   "9.0",  "x"};
+        DemoDatabase db(path);
+        DbTable oneByOne(&db, QStringLiteral("P"), {QStringLiteral("ID")});
+        DbTable ahead(&db, QStringLiteral("P"), {QStringLiteral("ID")});
+        oneByOne.Open();
+        ahead.Open();
+        const ReadSnapshot snapshot(db);
+        ahead.PrefetchKeys(keys);
+        for (const QString& key : keys) {
+            const bool found = oneByOne.FindKey({key});
+            QCOMPARE(ahead.FindKey({key}), found);
+            QCOMPARE(ahead.FieldAsString(QStringLiteral("NAME")),
+                     oneByOne.FieldAsString(QStringLiteral("NAME")));
+        }
+        // A key not looked up ahead is still found.
+        QCOMPARE(ahead.FindKey({QStringLiteral("P7")}), true);
+        QCOMPARE(ahead.FindKey({7}), oneByOne.FindKey({7}));
+    }
+
     void suspendedViewsHearNothingUntilResumed() {
         DemoDatabase db(path_);
         DbTable org(&db, QStringLiteral("ORGANIZATION_BASE"),

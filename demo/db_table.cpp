@@ -207,6 +207,7 @@ QSqlQuery DbTable::Execute(const QString& sql, const QVariantList& extra, const 
 
 void DbTable::Requery() {
     rows_.clear();
+    rowsReleased_ = false;
     prefetched_.clear();
     prefetchedRows_.clear();
     prefetchSnapshot_ = 0;
@@ -243,6 +244,34 @@ void DbTable::Requery() {
     if (ControlsDisabled()) {
         viewStale_ = true;
     }
+}
+
+void DbTable::ReleaseRowsUnlessShown() {
+    if (viewWanted_ || rowsReleased_) {
+        return;
+    }
+    std::vector<QVariantList>().swap(rows_);
+    prefetched_.clear();
+    std::vector<QVariantList>().swap(prefetchedRows_);
+    prefetchSnapshot_ = 0;
+    rowsSnapshot_ = 0;
+    rowsVersion_ = -1;
+    rowsReleased_ = true;
+}
+
+void DbTable::EnsureRows() {
+    if (!rowsReleased_) {
+        return;
+    }
+    const QVariantList current = current_;
+    const bool hasCurrent = hasCurrent_;
+    const int recNo = recNo_;
+    const bool eof = eof_;
+    Requery();
+    current_ = current;
+    hasCurrent_ = hasCurrent;
+    recNo_ = recNo < static_cast<int>(rows_.size()) ? recNo : -1;
+    eof_ = eof;
 }
 
 bool DbTable::RowsStillCurrent() const {
@@ -295,6 +324,7 @@ void DbTable::Next() {
     if (eof_) {
         return;
     }
+    EnsureRows();
     const int next = recNo_ + 1;
     if (recNo_ >= 0 && next < static_cast<int>(rows_.size())) {
         MakeCurrent(next);
@@ -309,6 +339,7 @@ void DbTable::Next() {
 
 bool DbTable::MoveTo(int row) {
     RequireActive();
+    EnsureRows();
     if (row < 0 || row >= static_cast<int>(rows_.size())) {
         return false;
     }
@@ -320,9 +351,10 @@ bool DbTable::MoveTo(int row) {
     return true;
 }
 
-int DbTable::FindRow(const QString& name, const QString& text) const {
+int DbTable::FindRow(const QString& name, const QString& text) {
     RequireActive();
     const int field = FieldIndex(name);
+    EnsureRows();
     for (size_t row = 0; row < rows_.size(); ++row) {
         const QVariantList& values = rows_[row];
         if (field < values.size() && !values[field].isNull() && values[field].toString() == text) {

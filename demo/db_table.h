@@ -60,7 +60,7 @@ public:
     bool MoveTo(int row);
     // The first row of the range whose field `name` reads as `text`; -1 when
     // none. A field the table does not have throws.
-    int FindRow(const QString& name, const QString& text) const;
+    int FindRow(const QString& name, const QString& text);
 
     // Fields of the current row, found by name without regard to case. With
     // no current row a field reads as NULL. A field the table does not have
@@ -97,6 +97,11 @@ public:
     // Ranges compare this key field's values as numbers, also where the
     // file stores them as text (where text would sort after every number).
     void CompareAsNumbers(const QString& keyField);
+
+    // Frees the rows a walk has read, unless a grid shows the table (its rows
+    // then stay in step with the grid's). The current row stays; an
+    // operation that needs the rows again reads them again.
+    void ReleaseRowsUnlessShown();
 
     // While suspended, moves and range changes reach no view; resuming the
     // last suspension refreshes the views and raises OnDataChange once.
@@ -136,6 +141,8 @@ private:
     // reading them again would give them back.
     bool RowsStillCurrent() const;
     bool PrefetchValid() const;
+    // Reads the rows again after ReleaseRowsUnlessShown, keeping the position.
+    void EnsureRows();
     void MakeCurrent(int row);
     // Makes the first row read current (none when there is none).
     void Rewind();
@@ -157,6 +164,7 @@ private:
     std::vector<QVariantList> rows_;
     int rowsSnapshot_ = 0;    // the database's snapshot the rows were read under
     qint64 rowsVersion_ = -1; // the file's data version the rows were read at; -1: unknown
+    bool rowsReleased_ = false;
     QString pendingError_;
     QVariantList current_;
     bool hasCurrent_ = false;

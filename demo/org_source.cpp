@@ -98,6 +98,9 @@ void OrgSource::Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome) {
         // Data checked where it came from is not checked again here.
         FeedReader(*orgTable_, *personTable_)
             .ReadRows(*feed, *scratch, describedWarnings_ ? nullptr : &checks);
+        // What a walk read is not needed while the chart is built from it.
+        orgTable_->ReleaseRowsUnlessShown();
+        personTable_->ReleaseRowsUnlessShown();
     });
 
     // Clean-up: the chart is built from whatever was read, and every later

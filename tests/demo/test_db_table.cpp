@@ -72,6 +72,27 @@ private Q_SLOTS:
         QCOMPARE(org.ViewModel()->rowCount(), all.size());
     }
 
+    void releasedRowsAreReadAgainWhenNeeded() {
+        DemoDatabase db(path_);
+        DbTable org(&db, QStringLiteral("ORGANIZATION_BASE"),
+                    {QStringLiteral("LEVEL"), QStringLiteral("CODE")});
+        org.Open();
+        org.Next();
+        org.Next();
+        org.ReleaseRowsUnlessShown();
+        QCOMPARE(org.RecNo(), 2);
+        QCOMPARE(org.FieldAsString(QStringLiteral("CODE")), QStringLiteral("A1000"));
+        org.Next();
+        QCOMPARE(org.FieldAsString(QStringLiteral("CODE")), QStringLiteral("A2000"));
+        org.ReleaseRowsUnlessShown();
+        QCOMPARE(org.FindRow(QStringLiteral("CODE"), QStringLiteral("A1110")), 6);
+        org.ReleaseRowsUnlessShown();
+        QVERIFY(org.MoveTo(4));
+        QCOMPARE(org.FieldAsString(QStringLiteral("CODE")), QStringLiteral("A1100"));
+        org.ReleaseRowsUnlessShown();
+        QCOMPARE(WalkCodes(org).size(), 7);
+    }
+
     void findKeyLooksUpBoundValues_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("found");

@@ -7,8 +7,11 @@
 #include <QHash>
 #include <QScreen>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <unordered_set>
 
 namespace velorin {
 
@@ -32,15 +35,114 @@ int ScreenPixelsPerInch() {
     return 96;
 }
 
-FontValue::FontValue()
-    : name_(QStringLiteral("Arial")), pixelsPerInch_(ScreenPixelsPerInch()), color_(clWindowText) {
-    height_ = -MulDiv(8, pixelsPerInch_, 72);
+struct FontValue::Data {
+    QString name;
+    int height = 0;
+    int pixelsPerInch = 0;
+    TColor color = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    mutable std::atomic<int> holders{0};
+
+    Data() = default;
+    Data(const Data& o)
+        : name(o.name), height(o.height), pixelsPerInch(o.pixelsPerInch), color(o.color),
+          bold(o.bold), italic(o.italic), underline(o.underline), strikeOut(o.strikeOut) {}
+
+    bool operator==(const Data& o) const {
+        return height == o.height && pixelsPerInch == o.pixelsPerInch && color == o.color &&
+               bold == o.bold && italic == o.italic && underline == o.underline &&
+               strikeOut == o.strikeOut && name == o.name;
+    }
+};
+
+namespace {
+
+struct FontDataHash {
+    template <typename D> std::size_t operator()(const D* d) const {
+        std::size_t h = qHash(d->name);
+        for (const std::size_t v :
+             {std::size_t(std::uint32_t(d->height)), std::size_t(std::uint32_t(d->pixelsPerInch)),
+              std::size_t(d->color),
+              std::size_t(d->bold | d->italic << 1 | d->underline << 2 | d->strikeOut << 3)}) {
+            h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        }
+        return h;
+    }
+};
+
+struct FontDataSame {
+    template <typename D> bool operator()(const D* a, const D* b) const { return *a == *b; }
+};
+
+} // namespace
+
+// The values in use, each once. Fonts may live in any thread, and in static
+// objects destroyed after this file's statics: the table is guarded and never
+// destroyed.
+struct FontValueTable {
+    std::mutex lock;
+    std::unordered_set<const FontValue::Data*, FontDataHash, FontDataSame> values;
+
+    static FontValueTable& Instance() {
+        static FontValueTable* const table = new FontValueTable;
+        return *table;
+    }
+};
+
+const FontValue::Data* FontValue::Acquire(const Data& data) {
+    FontValueTable& table = FontValueTable::Instance();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    const auto found = table.values.find(&data);
+    if (found != table.values.end()) {
+        (*found)->holders.fetch_add(1, std::memory_order_relaxed);
+        return *found;
+    }
+    auto value = std::make_unique<Data>(data);
+    value->holders.store(1, std::memory_order_relaxed);
+    table.values.insert(value.get());
+    return value.release();
 }
 
-FontValue::FontValue(const FontValue& other)
-    : name_(other.name_), height_(other.height_), pixelsPerInch_(other.pixelsPerInch_),
-      color_(other.color_), bold_(other.bold_), italic_(other.italic_),
-      underline_(other.underline_), strikeOut_(other.strikeOut_) {}
+const FontValue::Data* FontValue::Acquire(const Data* data) {
+    data->holders.fetch_add(1, std::memory_order_relaxed);
+    return data;
+}
+
+void FontValue::Release(const Data* data) {
+    // While others hold the value, one less holder is all there is to do.
+    int holders = data->holders.load(std::memory_order_relaxed);
+    while (holders > 1) {
+        if (data->holders.compare_exchange_weak(holders, holders - 1, std::memory_order_acq_rel)) {
+            return;
+        }
+    }
+    // Maybe the last holder: only under the lock, where nobody can take the
+    // value up again from the table between the count and the removal.
+    FontValueTable& table = FontValueTable::Instance();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    if (data->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        table.values.erase(data);
+        delete data;
+    }
+}
+
+FontValue::FontValue() {
+    Data d;
+    d.name = QStringLiteral("Arial");
+    d.pixelsPerInch = ScreenPixelsPerInch();
+    d.color = clWindowText;
+    d.height = -MulDiv(8, d.pixelsPerInch, 72);
+    data_ = Acquire(d);
+}
+
+FontValue::FontValue(const FontValue& other) : data_(Acquire(other.data_)) {}
+
+FontValue::~FontValue() {
+    Release(data_);
+}
 
 FontValue& FontValue::operator=(const FontValue& other) {
     if (this != &other) {
@@ -49,63 +151,116 @@ FontValue& FontValue::operator=(const FontValue& other) {
     return *this;
 }
 
+void FontValue::Set(const Data& data) {
+    const Data* previous = data_;
+    data_ = Acquire(data);
+    Release(previous);
+}
+
 void FontValue::Assign(const FontValue& other) {
-    name_ = other.name_;
-    height_ = other.height_;
-    pixelsPerInch_ = other.pixelsPerInch_;
-    color_ = other.color_;
-    bold_ = other.bold_;
-    italic_ = other.italic_;
-    underline_ = other.underline_;
-    strikeOut_ = other.strikeOut_;
+    if (data_ != other.data_) {
+        const Data* previous = data_;
+        data_ = Acquire(other.data_);
+        Release(previous);
+    }
     Changed();
 }
 
+QString FontValue::Name() const {
+    return data_->name;
+}
+
+int FontValue::Height() const {
+    return data_->height;
+}
+
+int FontValue::PixelsPerInch() const {
+    return data_->pixelsPerInch;
+}
+
+TColor FontValue::Color() const {
+    return data_->color;
+}
+
+bool FontValue::Bold() const {
+    return data_->bold;
+}
+
+bool FontValue::Italic() const {
+    return data_->italic;
+}
+
+bool FontValue::Underline() const {
+    return data_->underline;
+}
+
+bool FontValue::StrikeOut() const {
+    return data_->strikeOut;
+}
+
 void FontValue::SetName(const QString& name) {
-    name_ = name;
+    Data d(*data_);
+    d.name = name;
+    Set(d);
     Changed();
 }
 
 int FontValue::Size() const {
-    return -MulDiv(height_, 72, pixelsPerInch_);
+    return -MulDiv(data_->height, 72, data_->pixelsPerInch);
 }
 
 void FontValue::SetSize(int points) {
-    height_ = -MulDiv(points, pixelsPerInch_, 72);
+    Data d(*data_);
+    d.height = -MulDiv(points, d.pixelsPerInch, 72);
+    Set(d);
     Changed();
 }
 
 void FontValue::SetHeight(int pixels) {
-    height_ = pixels;
+    Data d(*data_);
+    d.height = pixels;
+    Set(d);
     Changed();
 }
 
 void FontValue::SetPixelsPerInch(int ppi) {
-    pixelsPerInch_ = ppi;
+    Data d(*data_);
+    d.pixelsPerInch = ppi;
+    Set(d);
 }
 
 void FontValue::SetColor(TColor color) {
-    color_ = color;
+    Data d(*data_);
+    d.color = color;
+    Set(d);
     Changed();
 }
 
 void FontValue::SetBold(bool on) {
-    bold_ = on;
+    Data d(*data_);
+    d.bold = on;
+    Set(d);
     Changed();
 }
 
 void FontValue::SetItalic(bool on) {
-    italic_ = on;
+    Data d(*data_);
+    d.italic = on;
+    Set(d);
     Changed();
 }
 
 void FontValue::SetUnderline(bool on) {
-    underline_ = on;
+    Data d(*data_);
+    d.underline = on;
+    Set(d);
     Changed();
 }
 
 void FontValue::SetStrikeOut(bool on) {
-    strikeOut_ = on;
+    Data d(*data_);
+    d.strikeOut = on;
+    Set(d);
     Changed();
 }
 
@@ -120,9 +275,7 @@ void FontValue::Changed() {
 }
 
 bool FontValue::SameAs(const FontValue& o) const {
-    return name_ == o.name_ && height_ == o.height_ && pixelsPerInch_ == o.pixelsPerInch_ &&
-           color_ == o.color_ && bold_ == o.bold_ && italic_ == o.italic_ &&
-           underline_ == o.underline_ && strikeOut_ == o.strikeOut_;
+    return data_ == o.data_ || *data_ == *o.data_;
 }
 
 namespace {
@@ -149,22 +302,23 @@ double EmPerCell(const QFont& base) {
 } // namespace
 
 QFont FontValue::ToQFont() const {
-    QFont f(name_);
-    f.setBold(bold_);
-    f.setItalic(italic_);
-    f.setUnderline(underline_);
-    f.setStrikeOut(strikeOut_);
+    const Data& d = *data_;
+    QFont f(d.name);
+    f.setBold(d.bold);
+    f.setItalic(d.italic);
+    f.setUnderline(d.underline);
+    f.setStrikeOut(d.strikeOut);
     f.setStyleStrategy(QFont::PreferDefault);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
     int pixels = 0;
-    if (height_ < 0) {
-        pixels = -height_;
-    } else if (height_ > 0) {
-        pixels = static_cast<int>(std::lround(height_ * EmPerCell(f)));
+    if (d.height < 0) {
+        pixels = -d.height;
+    } else if (d.height > 0) {
+        pixels = static_cast<int>(std::lround(d.height * EmPerCell(f)));
     } else {
         // Height 0 asks for the platform's default height.
-        pixels = MulDiv(8, pixelsPerInch_, 72);
+        pixels = MulDiv(8, d.pixelsPerInch, 72);
     }
     f.setPixelSize(pixels < 1 ? 1 : pixels);
     return f;

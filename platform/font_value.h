@@ -24,27 +24,28 @@ public:
     FontValue();
     FontValue(const FontValue& other);
     FontValue& operator=(const FontValue& other); // assigns and notifies
+    ~FontValue();
 
     // Copies face, height, colour, style and resolution; notifies once.
     void Assign(const FontValue& other);
 
-    QString Name() const { return name_; }
+    QString Name() const;
     void SetName(const QString& name);
     int Size() const; // points
     void SetSize(int points);
-    int Height() const { return height_; } // device pixels, sign as described above
+    int Height() const; // device pixels, sign as described above
     void SetHeight(int pixels);
-    int PixelsPerInch() const { return pixelsPerInch_; }
+    int PixelsPerInch() const;
     void SetPixelsPerInch(int ppi); // does not notify and keeps the height
-    TColor Color() const { return color_; }
+    TColor Color() const;
     void SetColor(TColor color);
-    bool Bold() const { return bold_; }
+    bool Bold() const;
     void SetBold(bool on);
-    bool Italic() const { return italic_; }
+    bool Italic() const;
     void SetItalic(bool on);
-    bool Underline() const { return underline_; }
+    bool Underline() const;
     void SetUnderline(bool on);
-    bool StrikeOut() const { return strikeOut_; }
+    bool StrikeOut() const;
     void SetStrikeOut(bool on);
 
     // Called after every change of face, height, size, colour, style or assignment.
@@ -56,16 +57,20 @@ public:
     bool SameAs(const FontValue& other) const;
 
 private:
+    struct Data;
+    friend struct FontValueTable;
+    // The shared copy of `data`, with one more holder counted.
+    static const Data* Acquire(const Data& data);
+    static const Data* Acquire(const Data* data);
+    static void Release(const Data* data);
+
+    // Makes `data` this font's value, shared with every font of that value.
+    void Set(const Data& data);
     void Changed();
 
-    QString name_;
-    int height_;
-    int pixelsPerInch_;
-    TColor color_;
-    bool bold_ = false;
-    bool italic_ = false;
-    bool underline_ = false;
-    bool strikeOut_ = false;
+    // A chart holds several fonts a box, nearly all alike: each value is kept
+    // once, shared by the fonts that have it, and never changed in place.
+    const Data* data_;
     // Few fonts have a handler, and charts hold many fonts: an empty handler
     // costs a pointer, not a whole function object.
     std::unique_ptr<std::function<void()>> onChange_;

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <stdexcept>
+#include <thread>
 
 using namespace velorin;
 
@@ -44,6 +45,44 @@ private Q_SLOTS:
         QCOMPARE(f.Height(), -11); // the height stays until the size is set again
         f.SetSize(8);
         QCOMPARE(f.Height(), -67);
+    }
+
+    // Fonts of equal value share it; changing one, or letting the last
+    // holder of a value go, in one thread leaves every other font as it was.
+    void fontsSharingAValueStayIndependent() {
+        const auto work = [](int seed, bool* ok) {
+            FontValue base;
+            base.SetSize(9);
+            for (int i = 0; i < 20000; ++i) {
+                FontValue copy(base);
+                copy.SetSize(8 + (i + seed) % 7);
+                copy.SetBold(i % 2 == 0);
+                FontValue other;
+                other = copy;
+                if (other.Size() != 8 + (i + seed) % 7 || other.Bold() != (i % 2 == 0) ||
+                    base.Size() != 9 || base.Bold()) {
+                    *ok = false;
+                    return;
+                }
+            }
+        };
+        bool firstOk = true;
+        bool secondOk = true;
+        std::thread first(work, 0, &firstOk);
+        std::thread second(work, 3, &secondOk);
+        first.join();
+        second.join();
+        QVERIFY(firstOk);
+        QVERIFY(secondOk);
+
+        FontValue a;
+        FontValue b(a);
+        QVERIFY(a.SameAs(b));
+        b.SetItalic(true);
+        QVERIFY(!a.Italic());
+        QVERIFY(!a.SameAs(b));
+        b.SetItalic(false);
+        QVERIFY(a.SameAs(b));
     }
 
     void lineTemplateFollowsContentFont() {

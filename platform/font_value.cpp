@@ -86,6 +86,14 @@ struct FontValueTable {
     std::mutex lock;
     std::unordered_set<const FontValue::Data*, FontDataHash, FontDataSame> values;
 
+    // `data` with `field` set to `value`.
+    template <typename T>
+    static FontValue::Data With(const FontValue::Data& data, T FontValue::Data::*field, T value) {
+        FontValue::Data changed(data);
+        changed.*field = std::move(value);
+        return changed;
+    }
+
     static FontValueTable& Instance() {
         static FontValueTable* const table = new FontValueTable;
         return *table;
@@ -199,9 +207,7 @@ bool FontValue::StrikeOut() const {
 }
 
 void FontValue::SetName(const QString& name) {
-    Data d(*data_);
-    d.name = name;
-    Set(d);
+    Set(FontValueTable::With(*data_, &Data::name, name));
     Changed();
 }
 
@@ -210,57 +216,41 @@ int FontValue::Size() const {
 }
 
 void FontValue::SetSize(int points) {
-    Data d(*data_);
-    d.height = -MulDiv(points, d.pixelsPerInch, 72);
-    Set(d);
+    Set(FontValueTable::With(*data_, &Data::height, -MulDiv(points, data_->pixelsPerInch, 72)));
     Changed();
 }
 
 void FontValue::SetHeight(int pixels) {
-    Data d(*data_);
-    d.height = pixels;
-    Set(d);
+    Set(FontValueTable::With(*data_, &Data::height, pixels));
     Changed();
 }
 
 void FontValue::SetPixelsPerInch(int ppi) {
-    Data d(*data_);
-    d.pixelsPerInch = ppi;
-    Set(d);
+    Set(FontValueTable::With(*data_, &Data::pixelsPerInch, ppi));
 }
 
 void FontValue::SetColor(TColor color) {
-    Data d(*data_);
-    d.color = color;
-    Set(d);
+    Set(FontValueTable::With(*data_, &Data::color, color));
     Changed();
 }
 
 void FontValue::SetBold(bool on) {
-    Data d(*data_);
-    d.bold = on;
-    Set(d);
+    Set(FontValueTable::With(*data_, &Data::bold, on));
     Changed();
 }
 
 void FontValue::SetItalic(bool on) {
-    Data d(*data_);
-    d.italic = on;
-    Set(d);
+    Set(FontValueTable::With(*data_, &Data::italic, on));
     Changed();
 }
 
 void FontValue::SetUnderline(bool on) {
-    Data d(*data_);
-    d.underline = on;
-    Set(d);
+    Set(FontValueTable::With(*data_, &Data::underline, on));
     Changed();
 }
 
 void FontValue::SetStrikeOut(bool on) {
-    Data d(*data_);
-    d.strikeOut = on;
-    Set(d);
+    Set(FontValueTable::With(*data_, &Data::strikeOut, on));
     Changed();
 }
 

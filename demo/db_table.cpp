@@ -208,9 +208,7 @@ QSqlQuery DbTable::Execute(const QString& sql, const QVariantList& extra, const 
 void DbTable::Requery() {
     rows_.clear();
     rowsReleased_ = false;
-    prefetched_.clear();
-    prefetchedRows_.clear();
-    prefetchSnapshot_ = 0;
+    DropPrefetch();
     rowsSnapshot_ = 0;
     rowsVersion_ = -1;
     pendingError_.clear();
@@ -251,9 +249,7 @@ void DbTable::ReleaseRowsUnlessShown() {
         return;
     }
     std::vector<QVariantList>().swap(rows_);
-    prefetched_.clear();
-    std::vector<QVariantList>().swap(prefetchedRows_);
-    prefetchSnapshot_ = 0;
+    DropPrefetch();
     rowsSnapshot_ = 0;
     rowsVersion_ = -1;
     rowsReleased_ = true;
@@ -512,18 +508,21 @@ bool DbTable::PrefetchValid() const {
     return prefetchSnapshot_ != 0 && prefetchSnapshot_ == database_->SnapshotId() && !HasRange();
 }
 
-void DbTable::PrefetchKeys(const QStringList& keys) {
-    RequireActive();
+void DbTable::DropPrefetch() {
     prefetched_.clear();
     prefetchedRows_.clear();
     prefetchSnapshot_ = 0;
+}
+
+void DbTable::PrefetchKeys(const QStringList& keys) {
+    RequireActive();
+    DropPrefetch();
     const int snapshot = database_->SnapshotId();
     if (snapshot == 0 || HasRange() || keys.isEmpty()) {
         return;
     }
     // Three bound values a key, within the smallest limit any SQLite has.
     constexpr qsizetype kKeysAStatement = 256;
-    const QString doing = Doing(QStringLiteral("looking up a row of"));
     for (qsizetype start = 0; start < keys.size(); start += kKeysAStatement) {
         const int n = static_cast<int>(std::min(kKeysAStatement, keys.size() - start));
         if (!prefetchQuery_ || prefetchQuerySize_ != n) {
@@ -546,7 +545,7 @@ void DbTable::PrefetchKeys(const QStringList& keys) {
             auto query = std::make_unique<QSqlQuery>(database_->Connection());
             query->setForwardOnly(true);
             if (!query->prepare(sql)) {
-                throw DataError(database_->Explain(query->lastError(), doing));
+                return DropPrefetch();
             }
             prefetchQuery_ = std::move(query);
             prefetchQuerySize_ = n;
@@ -559,7 +558,7 @@ void DbTable::PrefetchKeys(const QStringList& keys) {
             query.bindValue(3 * i + 2, PlainNumber(key));
         }
         if (!query.exec()) {
-            throw DataError(database_->Explain(query.lastError(), doing));
+            return DropPrefetch();
         }
         std::vector<int> rowOfSlot(static_cast<size_t>(n), -1);
         int lastSlot = -1;
@@ -577,14 +576,11 @@ void DbTable::PrefetchKeys(const QStringList& keys) {
             rowOfSlot[static_cast<size_t>(slot)] = static_cast<int>(prefetchedRows_.size());
             prefetchedRows_.push_back(std::move(values));
         }
-        if (query.lastError().isValid()) {
-            const QSqlError error = query.lastError();
-            query.finish();
-            prefetched_.clear();
-            prefetchedRows_.clear();
-            throw DataError(database_->Explain(error, doing));
-        }
+        const bool failed = query.lastError().isValid();
         query.finish();
+        if (failed) {
+            return DropPrefetch();
+        }
         for (int i = 0; i < n; ++i) {
             prefetched_.insert(keys[start + i], rowOfSlot[static_cast<size_t>(i)]);
         }

@@ -82,6 +82,8 @@ public:
     // Until the rows, the range or the snapshot change, FindKey answers those
     // keys from what was found. It only looks ahead under a ReadSnapshot and
     // without a range: elsewhere each look-up must see the file as it is.
+    // Where looking ahead fails, FindKey looks up each key itself and
+    // reports its own failure, at the row it fails on.
     void PrefetchKeys(const QStringList& keys);
     // The text (as FieldAsString reads it) of field `name` in up to `count`
     // rows after the current one of a walk; none when no row of the range
@@ -141,6 +143,7 @@ private:
     // reading them again would give them back.
     bool RowsStillCurrent() const;
     bool PrefetchValid() const;
+    void DropPrefetch();
     // Reads the rows again after ReleaseRowsUnlessShown, keeping the position.
     void EnsureRows();
     void MakeCurrent(int row);

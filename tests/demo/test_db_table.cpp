@@ -179,6 +179,31 @@ private Q_SLOTS:
         QCOMPARE(ahead.FindKey({7}), oneByOne.FindKey({7}));
     }
 
+    // A person whose row cannot be read fails its own look-up, at its own
+    // unit, and not the look-ups of the units around it.
+    void aFailingRowFailsOnlyItsOwnLookUp() {
+        const QString path = dir_.filePath(QStringLiteral("failing.db"));
+        QCOMPARE(
+            Execute(path, {QStringLiteral("CREATE TABLE P0 (ID TEXT PRIMARY KEY, NAME TEXT)"),
+                           QStringLiteral("INSERT INTO P0 VALUES ('P1', 'one'), ('P2', 'two'), "
+                                          "('P9', 'nine')"),
+                           // Reading P9's name overflows an integer.
+                           QStringLiteral("CREATE VIEW P AS SELECT ID, CASE WHEN ID = 'P9' THEN "
+                                          "abs(-9223372036854775807 - 1) ELSE NAME END AS NAME "
+                                          "FROM P0")}),
+            QString());
+        DemoDatabase db(path);
+        DbTable person(&db, QStringLiteral("P"), {QStringLiteral("ID")});
+        person.Open(); // rows in key order: P9's comes last, and fails
+        const ReadSnapshot snapshot(db);
+        person.PrefetchKeys({QStringLiteral("P1"), QStringLiteral("P9"), QStringLiteral("P2")});
+        QVERIFY(person.FindKey({QStringLiteral("P1")}));
+        QCOMPARE(person.FieldAsString(QStringLiteral("NAME")), QStringLiteral("one"));
+        QVERIFY_THROWS_EXCEPTION(DataError, person.FindKey({QStringLiteral("P9")}));
+        QVERIFY(person.FindKey({QStringLiteral("P2")}));
+        QCOMPARE(person.FieldAsString(QStringLiteral("NAME")), QStringLiteral("two"));
+    }
+
     void suspendedViewsHearNothingUntilResumed() {
         DemoDatabase db(path_);
         DbTable org(&db, QStringLiteral("ORGANIZATION_BASE"),

@@ -14,9 +14,10 @@ namespace velorin {
 class TOrgChart;
 
 // One box of the chart: a windowless element on the chart's page layer that
-// shows the text lines of one unit. It owns its own copy of its description
-// and its Children list (not the boxes in it). Geometry is in panel pixels;
-// the Base values are the unzoomed geometry that zoom rescales from.
+// shows the text lines of one unit. It owns its description (a copy of its
+// node's, or the node's own where the build was handed the feed and took it
+// over) and its Children list (not the boxes in it). Geometry is in panel
+// pixels; the Base values are the unzoomed geometry that zoom rescales from.
 //
 // A box on a layer that is not a chart behaves as on a chart at 100 % that
 // paints on screen and has no event handlers.

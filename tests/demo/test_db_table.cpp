@@ -174,7 +174,7 @@ private Q_SLOTS:
             QCOMPARE(ahead.FieldAsString(QStringLiteral("NAME")),
                      oneByOne.FieldAsString(QStringLiteral("NAME")));
         }
-        // A key not looked up ahead is still found.
+        // A key is answered again, and a key that is not text is looked up on its own.
         QCOMPARE(ahead.FindKey({QStringLiteral("P7")}), true);
         QCOMPARE(ahead.FindKey({7}), oneByOne.FindKey({7}));
     }

@@ -287,11 +287,11 @@ void DbTable::Rewind() {
 // The values of the query's current row. A row keeps only its values: the
 // field names are the table's, and a whole record per row would cost several
 // times the memory of its values.
-QVariantList DbTable::RowValues(const QSqlQuery& query, int fields) {
+QVariantList DbTable::RowValues(const QSqlQuery& query, int fields, int first) {
     QVariantList values;
     values.reserve(fields);
     for (int i = 0; i < fields; ++i) {
-        values.push_back(query.value(i));
+        values.push_back(query.value(first + i));
     }
     return values;
 }
@@ -568,13 +568,9 @@ void DbTable::PrefetchKeys(const QStringList& keys) {
                 continue; // a later row of the same key
             }
             lastSlot = slot;
-            QVariantList values;
-            values.reserve(header_.count());
-            for (int i = 0; i < header_.count(); ++i) {
-                values.push_back(query.value(i + 1));
-            }
             rowOfSlot[static_cast<size_t>(slot)] = static_cast<int>(prefetchedRows_.size());
-            prefetchedRows_.push_back(std::move(values));
+            // The table's fields follow the slot.
+            prefetchedRows_.push_back(RowValues(query, header_.count(), 1));
         }
         const bool failed = query.lastError().isValid();
         query.finish();

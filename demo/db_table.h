@@ -149,7 +149,9 @@ private:
     void MakeCurrent(int row);
     // Makes the first row read current (none when there is none).
     void Rewind();
-    static QVariantList RowValues(const QSqlQuery& query, int fields);
+    // The values of `fields` columns of the query's current row, from column
+    // `first` on.
+    static QVariantList RowValues(const QSqlQuery& query, int fields, int first = 0);
     void RefreshViewModel();
     void Notify();
     QString Doing(const QString& what) const;

@@ -57,11 +57,11 @@ TOrgBase* ColumnOwner(TOrgBase* parent, const TOrgBase* child) {
     return owner;
 }
 
-// One entry of a working list: its key, the key's rank among the list's keys
+// One entry of a working list: the rank of its key among the list's keys
 // (CompareCodes order), the rank of the record's own code key (for looking
-// the record's code up) and the record.
+// the record's code up) and the record. The keys themselves are needed only
+// to rank them, and are not kept.
 struct Entry {
-    QString key;
     int rank = -1;
     int codeRank = -1;
     std::unique_ptr<TMOrgRecord> record;
@@ -94,7 +94,6 @@ struct BuildLists {
     EntryList byLevel;  // key: level and code
     std::vector<QString> levelKeys;
 
-    CodeRanks codeKeys; // ranks of every code key and parent key
     std::vector<int> firstByParent;
     // Whether a code's box is made, and which: one state for each rank of a
     // code key, shared by every node and level with that code.
@@ -150,7 +149,7 @@ void BuildLists::Fill(const TDataControl& feed) {
         keyTexts.push_back(CodeKeyText(node.Code));
         keyTexts.push_back(CodeKeyText(trimmedParents[i]));
     }
-    codeKeys.Assign(keyTexts);
+    const CodeRanks codeKeys(keyTexts); // ranks of every code key and parent key
 
     // First pass: the by-parent list and the distinct levels.
     QSet<QString> seenLevelKeys;
@@ -159,8 +158,7 @@ void BuildLists::Fill(const TDataControl& feed) {
     for (size_t i = 0; i < n; ++i) {
         const TOrgDataInfo& node = feed.NodeRef(static_cast<int>(i));
         Entry e;
-        e.key = keyTexts[2 * i + 1];
-        e.rank = codeKeys.Rank(e.key);
+        e.rank = codeKeys.Rank(keyTexts[2 * i + 1]);
         e.codeRank = codeKeys.Rank(keyTexts[2 * i]);
         e.record = MakeRecord(node, static_cast<int>(i), trimmedParents[i], 0);
         byParent.push_back(std::move(e));
@@ -197,17 +195,16 @@ void BuildLists::Fill(const TDataControl& feed) {
         e.codeRank = codeKeys.Rank(keyTexts[2 * i]);
         int children = 0;
         ForEachChild(node.Code, e.codeRank, [&](const Entry&) { ++children; });
-        e.key = ByLevelKey(node.Level, node.Code);
         e.record = MakeRecord(node, static_cast<int>(i), node.HighCode, children);
-        levelTexts.push_back(e.key);
+        levelTexts.push_back(ByLevelKey(node.Level, node.Code));
         byLevel.push_back(std::move(e));
     }
 
     placements.assign(static_cast<size_t>(codeKeys.RankCount()), PlacementState{});
 
     const CodeRanks levelRanks(levelTexts);
-    for (Entry& e : byLevel) {
-        e.rank = levelRanks.Rank(e.key);
+    for (size_t i = 0; i < n; ++i) {
+        byLevel[i].rank = levelRanks.Rank(levelTexts[i]);
     }
     SortByRank(byLevel);
     for (size_t i = 0; i < byLevel.size(); ++i) {
@@ -272,91 +269,8 @@ void TOrgChart::BuildChart(const TDataControl* feed, bool useFeed) {
         ZoomPercent = 100;
         ZoomScale = 1.0;
 
-        BuildLists lists;
-        const QPoint start = GridPoint(kStartColumn, kStartRow);
-        int nextX = start.x();
-        int rightEdge = start.x() + kBoxReserve;
-
         if (useFeed && feed) {
-            lists.Fill(*feed);
-            std::vector<QString> boxCodes;
-            boxCodes.reserve(static_cast<size_t>(feed->NodeCount()));
-            for (int i = 0; i < feed->NodeCount(); ++i) {
-                boxCodes.push_back(feed->NodeRef(i).DataInfo->GetCode());
-            }
-            buildGeometry_ = std::make_unique<RegistryGeometry>(Boxes(), std::move(boxCodes));
-        }
-
-        // Level by level from the smallest, within a level by code.
-        for (const QString& key : lists.levelKeys) {
-            double level = 0.0;
-            if (!ParseLevelKey(key, level)) {
-                continue;
-            }
-            const int y = GridPoint(20, level + 4).y();
-            for (size_t i = lists.FirstOfLevel(level);
-                 i < lists.byLevel.size() && lists.byLevel[i].record->Level == level; ++i) {
-                const Entry& entry = lists.byLevel[i];
-                const TMOrgRecord& r = *entry.record;
-                TOrgLineGroup group;
-                TOrgList fresh;
-                BuildLists::PlacementState* state = lists.State(entry.codeRank);
-                if (r.ChildCount > 0) {
-                    // A parent: its box, unless its own parent placed it
-                    // already; its new children in a row below it; a group.
-                    TOrgBase* parent = nullptr;
-                    bool created = false;
-                    if (!state->Placed) {
-                        parent = AddRecordBox(nextX, y, r);
-                        made.push_back(parent);
-                        state->Placed = true;
-                        state->Box = parent;
-                        created = true;
-                    } else {
-                        parent = state->Box;
-                    }
-                    group.AddMember(parent);
-                    lists.ForEachChild(r.Code, entry.codeRank, [&](const Entry& e) {
-                        const TMOrgRecord& c = *e.record;
-                        BuildLists::PlacementState* childState = lists.State(e.codeRank);
-                        if (childState->Placed) {
-                            return;
-                        }
-                        TOrgBase* child = AddRecordBox(0, GridPoint(0, c.Level + 2).y(), c);
-                        made.push_back(child);
-                        ColumnOwner(parent, child)->AddChild(child);
-                        childState->Placed = true;
-                        childState->Box = child;
-                        group.AddMember(child);
-                        fresh.Add(child);
-                    });
-                    MakeRoomForRow(parent, fresh);
-                    const RowPlacement row = PlaceChildrenRow(parent, fresh);
-                    if (created) {
-                        fresh.Add(parent);
-                    }
-                    AddMainBoxes(fresh);
-                    AddLineGroup(group);
-                    if (row.hasRight && row.right > rightEdge) {
-                        nextX = row.right;
-                        rightEdge = row.right;
-                    }
-                } else {
-                    // A leaf no parent placed goes on the level row; a side
-                    // unit without a parent that placed it gets no box.
-                    if (state->Placed || r.TypeCode == QLatin1String("01")) {
-                        continue;
-                    }
-                    TOrgBase* box = AddRecordBox(nextX + kLevelGap, y, r);
-                    made.push_back(box);
-                    fresh.Add(box);
-                    AddMainBoxes(fresh);
-                    nextX = nextX + kLevelGap + box->Width();
-                    rightEdge = nextX;
-                    state->Placed = true;
-                    state->Box = box;
-                }
-            }
+            PlaceFeedBoxes(*feed, made);
         }
 
         // Every box stands where the rows put it before anything else looks.
@@ -390,6 +304,101 @@ void TOrgChart::BuildChart(std::unique_ptr<TDataControl> feed) {
         ~HandOver() { chart.handingOver_ = nullptr; }
     } handOver(*this, feed.get());
     BuildChart(feed.get(), true);
+}
+
+void TOrgChart::PlaceFeedBoxes(const TDataControl& feed, std::vector<TOrgBase*>& made) {
+    // The working lists live only while boxes are made: they are as large
+    // as the feed, and routing and the side columns come after.
+    BuildLists lists;
+    const QPoint start = GridPoint(kStartColumn, kStartRow);
+    int nextX = start.x();
+    int rightEdge = start.x() + kBoxReserve;
+
+    lists.Fill(feed);
+    std::vector<QString> boxCodes;
+    boxCodes.reserve(static_cast<size_t>(feed.NodeCount()));
+    for (int i = 0; i < feed.NodeCount(); ++i) {
+        boxCodes.push_back(feed.NodeRef(i).DataInfo->GetCode());
+    }
+    buildGeometry_ = std::make_unique<RegistryGeometry>(Boxes(), std::move(boxCodes));
+    // The records hold what placing needs of the nodes, so a feed handed
+    // over (the chart's own to discard) frees its nodes now, before the
+    // boxes are made; their descriptions stay until the boxes take them.
+    if (handingOver_) {
+        handingOver_->DropNodes();
+    }
+
+    // Level by level from the smallest, within a level by code.
+    for (const QString& key : lists.levelKeys) {
+        double level = 0.0;
+        if (!ParseLevelKey(key, level)) {
+            continue;
+        }
+        const int y = GridPoint(20, level + 4).y();
+        for (size_t i = lists.FirstOfLevel(level);
+             i < lists.byLevel.size() && lists.byLevel[i].record->Level == level; ++i) {
+            const Entry& entry = lists.byLevel[i];
+            const TMOrgRecord& r = *entry.record;
+            TOrgLineGroup group;
+            TOrgList fresh;
+            BuildLists::PlacementState* state = lists.State(entry.codeRank);
+            if (r.ChildCount > 0) {
+                // A parent: its box, unless its own parent placed it
+                // already; its new children in a row below it; a group.
+                TOrgBase* parent = nullptr;
+                bool created = false;
+                if (!state->Placed) {
+                    parent = AddRecordBox(nextX, y, r);
+                    made.push_back(parent);
+                    state->Placed = true;
+                    state->Box = parent;
+                    created = true;
+                } else {
+                    parent = state->Box;
+                }
+                group.AddMember(parent);
+                lists.ForEachChild(r.Code, entry.codeRank, [&](const Entry& e) {
+                    const TMOrgRecord& c = *e.record;
+                    BuildLists::PlacementState* childState = lists.State(e.codeRank);
+                    if (childState->Placed) {
+                        return;
+                    }
+                    TOrgBase* child = AddRecordBox(0, GridPoint(0, c.Level + 2).y(), c);
+                    made.push_back(child);
+                    ColumnOwner(parent, child)->AddChild(child);
+                    childState->Placed = true;
+                    childState->Box = child;
+                    group.AddMember(child);
+                    fresh.Add(child);
+                });
+                MakeRoomForRow(parent, fresh);
+                const RowPlacement row = PlaceChildrenRow(parent, fresh);
+                if (created) {
+                    fresh.Add(parent);
+                }
+                AddMainBoxes(fresh);
+                AddLineGroup(group);
+                if (row.hasRight && row.right > rightEdge) {
+                    nextX = row.right;
+                    rightEdge = row.right;
+                }
+            } else {
+                // A leaf no parent placed goes on the level row; a side
+                // unit without a parent that placed it gets no box.
+                if (state->Placed || r.TypeCode == QLatin1String("01")) {
+                    continue;
+                }
+                TOrgBase* box = AddRecordBox(nextX + kLevelGap, y, r);
+                made.push_back(box);
+                fresh.Add(box);
+                AddMainBoxes(fresh);
+                nextX = nextX + kLevelGap + box->Width();
+                rightEdge = nextX;
+                state->Placed = true;
+                state->Box = box;
+            }
+        }
+    }
 }
 
 TOrgBase* TOrgChart::AddRecordBox(int x, int y, const TMOrgRecord& record) {

@@ -36,10 +36,15 @@ TOrgDataInfo TDataControl::GetNode(int index) const {
 }
 
 std::unique_ptr<TOrgBaseDataInfo> TDataControl::TakeDescription(int index) {
-    if (index < 0 || index >= NodeCount()) {
+    if (index < 0 || static_cast<size_t>(index) >= descriptions_.size()) {
         throw std::out_of_range("TDataControl::TakeDescription: index out of range");
     }
     return std::move(descriptions_[static_cast<size_t>(index)]);
+}
+
+void TDataControl::DropNodes() {
+    // Swapping with an empty vector returns its storage, which clear() keeps.
+    std::vector<TOrgDataInfo>().swap(nodes_);
 }
 
 void TDataControl::SetRootCode(const QString& code) {

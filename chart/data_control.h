@@ -45,6 +45,9 @@ public:
     // built from this feed, which then owns it; the node's DataInfo still
     // points to it while the box lives. Null when it was handed over already.
     std::unique_ptr<TOrgBaseDataInfo> TakeDescription(int index);
+    // Frees every node: NodeCount() is then 0. The descriptions stay, to be
+    // handed over by TakeDescription with the nodes' old indexes.
+    void DropNodes();
     void SetRootCode(const QString& code);
     QString RootCode() const { return rootCode_; }
 

@@ -234,6 +234,10 @@ private:
     // A box for a record of the running build, with the record's description
     // taken over from the feed when the build uses the feed up.
     TOrgBase* AddRecordBox(int x, int y, const TMOrgRecord& record);
+    // Makes and places a box for every unit of `feed` that gets one, level
+    // by level, with the groups that join parents to their rows; `made`
+    // collects every box made.
+    void PlaceFeedBoxes(const TDataControl& feed, std::vector<TOrgBase*>& made);
     void AdoptStrayBoxes(const std::vector<TOrgBase*>& made);
     // Moves the chart into the middle of a page grid just large enough for it.
     void CentreOnPageGrid();

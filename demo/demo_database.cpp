@@ -296,6 +296,15 @@ qint64 DemoDatabase::DataVersion() const {
     return ok ? version : -1;
 }
 
+void DemoDatabase::ReleaseCache() {
+    // Only memory is at stake: a failure leaves the cache as it was.
+    if (!IsOpen()) {
+        return;
+    }
+    QSqlQuery query(Connection());
+    query.exec(QStringLiteral("PRAGMA shrink_memory"));
+}
+
 ReadSnapshot::ReadSnapshot(DemoDatabase& database)
     : database_(database), connection_(database.Connection()) {
     begun_ = connection_.isOpen() && connection_.transaction();

@@ -73,6 +73,10 @@ public:
     // since this one last looked (SQLite's data version); -1 when it cannot be
     // read. Equal numbers around a read mean the read saw one state of the file.
     qint64 DataVersion() const;
+    // Frees the pages the connection holds cached. A load reads every page
+    // of its tables once; its cache would otherwise hold memory as large as
+    // the tables for later reads that are as quick from the file.
+    void ReleaseCache();
 
 private:
     friend class ReadSnapshot;

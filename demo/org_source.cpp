@@ -102,6 +102,7 @@ void OrgSource::Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome) {
         orgTable_->ReleaseRowsUnlessShown();
         personTable_->ReleaseRowsUnlessShown();
     });
+    database_->ReleaseCache();
 
     // Clean-up: the chart is built from whatever was read, and every later
     // step runs even when an earlier one fails.

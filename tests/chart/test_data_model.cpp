@@ -197,6 +197,24 @@ private Q_SLOTS:
         QVERIFY(!feed.GetNode(3).DataInfo->BoxInfo().Visible);
     }
 
+    void descriptionsOutliveDroppedNodes() {
+        TDataControl feed;
+        TOrgBaseDataInfo scratch;
+        for (const char* line : {"first", "second"}) {
+            scratch.ContentInfo().Items.ClearLines();
+            scratch.ContentInfo().Items.AddLine(QString::fromLatin1(line));
+            feed.AddNode(QString::fromLatin1(line), QString(), 1, QString(), QString(), &scratch);
+        }
+        feed.DropNodes();
+        QCOMPARE(feed.NodeCount(), 0);
+        const std::unique_ptr<TOrgBaseDataInfo> second = feed.TakeDescription(1);
+        QVERIFY(second);
+        QCOMPARE(second->ContentInfo().Items.LineText(0), QStringLiteral("second"));
+        QVERIFY(!feed.TakeDescription(1)); // handed over once only
+        QVERIFY(feed.TakeDescription(0));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, feed.TakeDescription(2));
+    }
+
     void callerErrorsRaise() {
         TDataControl feed;
         QVERIFY_THROWS_EXCEPTION(

@@ -78,7 +78,7 @@ void OrgSource::Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome) {
     scratch->ContentInfo().Font.SetColor(clBlack);
     auto feed = std::make_unique<TDataControl>();
     feed->SetRootCode(kRootCode);
-    RowChecks checks{QString(kOrgTable)};
+    auto checks = std::make_unique<RowChecks>(QString(kOrgTable));
     bool orgSuspended = false;
     bool personSuspended = false;
 
@@ -97,12 +97,27 @@ void OrgSource::Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome) {
         }
         // Data checked where it came from is not checked again here.
         FeedReader(*orgTable_, *personTable_)
-            .ReadRows(*feed, *scratch, describedWarnings_ ? nullptr : &checks);
+            .ReadRows(*feed, *scratch, describedWarnings_ ? nullptr : checks.get());
         // What a walk read is not needed while the chart is built from it.
         orgTable_->ReleaseRowsUnlessShown();
         personTable_->ReleaseRowsUnlessShown();
     });
     database_->ReleaseCache();
+
+    // The warnings are settled before the build, so that the rows they look
+    // at are freed before the chart takes its room. A load that fails, the
+    // build included, has not read to its end.
+    QStringList warningsIfDone;
+    QStringList warningsIfFailed;
+    if (!describedWarnings_) {
+        const QString rangeNote =
+            levelLimit == -1 ? QString() : QStringLiteral("in levels 1 to %1").arg(levelLimit);
+        warningsIfFailed = checks->Finish(rangeNote, false, QString(kRootCode));
+        if (!failure.Failed()) {
+            warningsIfDone = checks->Finish(rangeNote, true, QString(kRootCode));
+        }
+    }
+    checks.reset();
 
     // Clean-up: the chart is built from whatever was read, and every later
     // step runs even when an earlier one fails.
@@ -120,12 +135,9 @@ void OrgSource::Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome) {
     if (personSuspended) {
         failure.Run([&] { personTable_->EnableControls(); });
     }
-    outcome.warnings =
-        describedWarnings_
-            ? *describedWarnings_
-            : checks.Finish(levelLimit == -1 ? QString()
-                                             : QStringLiteral("in levels 1 to %1").arg(levelLimit),
-                            !failure.Failed(), QString(kRootCode));
+    outcome.warnings = describedWarnings_ ? *describedWarnings_
+                       : failure.Failed() ? warningsIfFailed
+                                          : warningsIfDone;
     failure.Rethrow();
 }
 

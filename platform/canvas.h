@@ -22,8 +22,8 @@ struct CanvasState {
     TColor penColor = clBlack;
     int penWidth = 1;
     TColor brushColor = clWhite;
-    FontValue font;
     bool transparentText = false;
+    FontValue font;
     QPoint penPos;
 };
 

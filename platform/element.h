@@ -79,23 +79,25 @@ public:
 
 private:
     friend class ElementLayer;
+    // Largest members first and the flags together: a chart holds tens of
+    // thousands of elements, and padding between members is paid by each.
     ElementLayer* parent_ = nullptr;
-    int slot_ = -1;                 // position in the parent's list
     unsigned long long serial_ = 0; // attach order on the parent: paint and hit order
-    QRect cells_;                   // cells of the parent's index that hold the element
-    bool oversize_ = false;         // kept in the parent's list of very large elements
-    bool inBulk_ = false;           // filed in the parent's bulk-built cells
-    mutable unsigned visit_ = 0;    // last query that met the element
+    QString hint_;
+    CanvasState canvas_;
+    QRect cells_;                // cells of the parent's index that hold the element
+    int slot_ = -1;              // position in the parent's list
+    mutable unsigned visit_ = 0; // last query that met the element
     int left_ = 0;
     int top_ = 0;
     int width_ = 0;
     int height_ = 0;
-    bool visible_ = true;
     int tag_ = 0;
-    bool showHint_ = false;
-    QString hint_;
     Qt::CursorShape cursor_ = Qt::ArrowCursor;
-    CanvasState canvas_;
+    bool oversize_ = false; // kept in the parent's list of very large elements
+    bool inBulk_ = false;   // filed in the parent's bulk-built cells
+    bool visible_ = true;
+    bool showHint_ = false;
 };
 
 } // namespace velorin

@@ -47,6 +47,30 @@ private:
     std::uint32_t last_ = 0;
 };
 
+// An append-only sequence kept in blocks of equal size. A page grid records
+// hundreds of thousands of commands; a single growing array would, while it
+// grows, hold its old and its new copy at once and then up to twice the room
+// it needs, where blocks only ever add one block more.
+template <typename T> class BlockList {
+public:
+    void push_back(const T& value) {
+        if (size_ % kBlockSize == 0) {
+            blocks_.push_back(std::make_unique<T[]>(kBlockSize));
+        }
+        blocks_.back()[size_ % kBlockSize] = value;
+        ++size_;
+    }
+    std::size_t size() const { return size_; }
+    const T& operator[](std::size_t index) const {
+        return blocks_[index / kBlockSize][index % kBlockSize];
+    }
+
+private:
+    static constexpr std::size_t kBlockSize = 4096;
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::size_t size_ = 0;
+};
+
 bool SameColor(const QColor& a, const QColor& b) {
     return a == b;
 }
@@ -76,10 +100,10 @@ struct DisplayList::Record {
 };
 
 struct DisplayList::Store {
-    std::vector<Record> records;
+    BlockList<Record> records;
     Palette<QColor> colors;
     Palette<QFont> fonts;
-    std::vector<QString> texts;
+    BlockList<QString> texts;
     std::vector<QPoint> points;
 
     std::uint32_t Color(const QColor& c) { return colors.Index(c, ColorKey(c), SameColor); }

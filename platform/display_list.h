@@ -80,7 +80,7 @@ public:
 
     // One command as a value, in the list's own coordinates.
     struct Command {
-        enum class Kind { Fill, Polygon, Text };
+        enum class Kind : std::uint8_t { Fill, Polygon, Text };
         Kind kind = Kind::Fill;
         QRect bounds; // what the command can touch
         QRect rect;   // fill rectangle or text rectangle

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -28,17 +29,16 @@ constexpr int kStartRow = 4;
 constexpr int kBoxReserve = 80; // the default box width, kept free right of the start
 constexpr int kLevelGap = 16;   // between boxes placed side by side on a level row
 
-std::unique_ptr<TMOrgRecord> MakeRecord(const TOrgDataInfo& node, int nodeIndex,
-                                        const QString& highCode, int childCount) {
-    auto r = std::make_unique<TMOrgRecord>();
-    r->Code = node.Code;
-    r->Level = node.Level;
-    r->Name = node.Name;
-    r->HighCode = highCode;
-    r->ChildCount = childCount;
-    r->TypeCode = node.TypeCode;
-    r->DataInfo = node.DataInfo;
-    r->Node = nodeIndex;
+TMOrgRecord MakeRecord(const TOrgDataInfo& node, int nodeIndex, int childCount) {
+    TMOrgRecord r;
+    r.Code = node.Code;
+    r.Level = node.Level;
+    r.Name = node.Name;
+    r.HighCode = node.HighCode;
+    r.ChildCount = childCount;
+    r.TypeCode = node.TypeCode;
+    r.DataInfo = node.DataInfo;
+    r.Node = nodeIndex;
     return r;
 }
 
@@ -58,13 +58,13 @@ TOrgBase* ColumnOwner(TOrgBase* parent, const TOrgBase* child) {
 }
 
 // One entry of a working list: the rank of its key among the list's keys
-// (CompareCodes order), the rank of the record's own code key (for looking
-// the record's code up) and the record. The keys themselves are needed only
-// to rank them, and are not kept.
+// (CompareCodes order), the rank of the node's own code key (for looking
+// the code up) and the node. The keys themselves are needed only to rank
+// them, and are not kept.
 struct Entry {
     int rank = -1;
     int codeRank = -1;
-    std::unique_ptr<TMOrgRecord> record;
+    std::uint32_t node = 0;
 };
 using EntryList = std::vector<Entry>;
 
@@ -90,6 +90,13 @@ std::vector<int> FirstIndexByRank(const EntryList& list, int rankCount) {
 // The working lists of one build, with indexes that find in one step what a
 // search from the start of a list would find first.
 struct BuildLists {
+    // The record of each node, in feed order, with the parent code as
+    // stored and the number of children. Both lists refer to them, so that
+    // each node's record is made once.
+    std::vector<TMOrgRecord> records;
+    // Each node's parent code without its surrounding blanks, which the
+    // by-parent list is keyed and matched on.
+    std::vector<QString> trimmedParents;
     EntryList byParent; // key: the trimmed parent code
     EntryList byLevel;  // key: level and code
     std::vector<QString> levelKeys;
@@ -113,6 +120,8 @@ struct BuildLists {
         return it == firstByLevel.end() ? byLevel.size() : it->second;
     }
 
+    const TMOrgRecord& Record(const Entry& e) const { return records[e.node]; }
+
     // The placement state of a code (given by the rank of its key).
     PlacementState* State(int codeRank) {
         return codeRank < 0 ? nullptr : &placements[static_cast<size_t>(codeRank)];
@@ -127,7 +136,7 @@ struct BuildLists {
         }
         for (size_t i = static_cast<size_t>(first); i < byParent.size(); ++i) {
             const Entry& child = byParent[i];
-            if (child.record->HighCode != code) {
+            if (trimmedParents[child.node] != code) {
                 break;
             }
             visit(child);
@@ -140,7 +149,7 @@ struct BuildLists {
 void BuildLists::Fill(const TDataControl& feed) {
     const int count = feed.NodeCount();
     const size_t n = static_cast<size_t>(count);
-    std::vector<QString> trimmedParents(n);
+    trimmedParents.resize(n);
     std::vector<QString> keyTexts;
     keyTexts.reserve(2 * n);
     for (size_t i = 0; i < n; ++i) {
@@ -160,8 +169,8 @@ void BuildLists::Fill(const TDataControl& feed) {
         Entry e;
         e.rank = codeKeys.Rank(keyTexts[2 * i + 1]);
         e.codeRank = codeKeys.Rank(keyTexts[2 * i]);
-        e.record = MakeRecord(node, static_cast<int>(i), trimmedParents[i], 0);
-        byParent.push_back(std::move(e));
+        e.node = static_cast<std::uint32_t>(i);
+        byParent.push_back(e);
         const QString levelKey = LevelKey(node.Level);
         if (!seenLevelKeys.contains(levelKey)) {
             seenLevelKeys.insert(levelKey);
@@ -189,15 +198,17 @@ void BuildLists::Fill(const TDataControl& feed) {
     std::vector<QString> levelTexts;
     levelTexts.reserve(n);
     byLevel.reserve(n);
+    records.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         const TOrgDataInfo& node = feed.NodeRef(static_cast<int>(i));
         Entry e;
         e.codeRank = codeKeys.Rank(keyTexts[2 * i]);
+        e.node = static_cast<std::uint32_t>(i);
         int children = 0;
         ForEachChild(node.Code, e.codeRank, [&](const Entry&) { ++children; });
-        e.record = MakeRecord(node, static_cast<int>(i), node.HighCode, children);
+        records.push_back(MakeRecord(node, static_cast<int>(i), children));
         levelTexts.push_back(ByLevelKey(node.Level, node.Code));
-        byLevel.push_back(std::move(e));
+        byLevel.push_back(e);
     }
 
     placements.assign(static_cast<size_t>(codeKeys.RankCount()), PlacementState{});
@@ -208,7 +219,7 @@ void BuildLists::Fill(const TDataControl& feed) {
     }
     SortByRank(byLevel);
     for (size_t i = 0; i < byLevel.size(); ++i) {
-        const double level = byLevel[i].record->Level;
+        const double level = Record(byLevel[i]).Level;
         if (!std::isnan(level)) { // a level that is not a number equals no level
             firstByLevel.emplace(level, i);
         }
@@ -336,9 +347,9 @@ void TOrgChart::PlaceFeedBoxes(const TDataControl& feed, std::vector<TOrgBase*>&
         }
         const int y = GridPoint(20, level + 4).y();
         for (size_t i = lists.FirstOfLevel(level);
-             i < lists.byLevel.size() && lists.byLevel[i].record->Level == level; ++i) {
+             i < lists.byLevel.size() && lists.Record(lists.byLevel[i]).Level == level; ++i) {
             const Entry& entry = lists.byLevel[i];
-            const TMOrgRecord& r = *entry.record;
+            const TMOrgRecord& r = lists.Record(entry);
             TOrgLineGroup group;
             TOrgList fresh;
             BuildLists::PlacementState* state = lists.State(entry.codeRank);
@@ -358,7 +369,7 @@ void TOrgChart::PlaceFeedBoxes(const TDataControl& feed, std::vector<TOrgBase*>&
                 }
                 group.AddMember(parent);
                 lists.ForEachChild(r.Code, entry.codeRank, [&](const Entry& e) {
-                    const TMOrgRecord& c = *e.record;
+                    const TMOrgRecord& c = lists.Record(e);
                     BuildLists::PlacementState* childState = lists.State(e.codeRank);
                     if (childState->Placed) {
                         return;

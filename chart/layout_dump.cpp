@@ -117,7 +117,7 @@ private:
     void Flush() {
         if (device_ && !out_.isEmpty()) {
             ok_ = ok_ && device_->write(out_) == out_.size();
-            out_.clear();
+            out_.resize(0); // keeps the room for the next piece
         }
     }
 
@@ -225,6 +225,7 @@ void WriteDump(JsonWriter& w, const TOrgChart& chart, const std::vector<int>* pr
         const TOrgLabel& label = *labels.TextAt(t);
         w.Raw(t ? ",\n  {" : "\n  {").Key("caption").String(label.Caption()).Raw(", ");
         w.Geometry(label.Left(), label.Top(), label.Width(), label.Height()).Raw("}");
+        w.MaybeFlush();
     }
     w.Raw("],\n ").Key("sheets").Raw("[");
     const std::vector<Sheet> sheets = ChartSheets(chart);
@@ -246,6 +247,7 @@ void WriteDump(JsonWriter& w, const TOrgChart& chart, const std::vector<int>* pr
         w.Geometry(sheet.area.left(), sheet.area.top(), sheet.area.width(), sheet.area.height());
         w.Raw("}");
         firstSheet = false;
+        w.MaybeFlush();
     }
     w.Raw("]}\n");
 }

@@ -107,16 +107,12 @@ void OrgSource::Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome) {
     // The warnings are settled before the build, so that the rows they look
     // at are freed before the chart takes its room. A load that fails, the
     // build included, has not read to its end.
-    QStringList warningsIfDone;
-    QStringList warningsIfFailed;
-    if (!describedWarnings_) {
-        const QString rangeNote =
-            levelLimit == -1 ? QString() : QStringLiteral("in levels 1 to %1").arg(levelLimit);
-        warningsIfFailed = checks->Finish(rangeNote, false, QString(kRootCode));
-        if (!failure.Failed()) {
-            warningsIfDone = checks->Finish(rangeNote, true, QString(kRootCode));
-        }
-    }
+    const RowWarnings warnings =
+        describedWarnings_
+            ? RowWarnings()
+            : checks->Settle(levelLimit == -1 ? QString()
+                                              : QStringLiteral("in levels 1 to %1").arg(levelLimit),
+                             QString(kRootCode));
     checks.reset();
 
     // Clean-up: the chart is built from whatever was read, and every later
@@ -135,9 +131,7 @@ void OrgSource::Load(TOrgChart& chart, int levelLimit, LoadOutcome& outcome) {
     if (personSuspended) {
         failure.Run([&] { personTable_->EnableControls(); });
     }
-    outcome.warnings = describedWarnings_ ? *describedWarnings_
-                       : failure.Failed() ? warningsIfFailed
-                                          : warningsIfDone;
+    outcome.warnings = describedWarnings_ ? *describedWarnings_ : warnings.Lines(!failure.Failed());
     failure.Rethrow();
 }
 

@@ -94,9 +94,34 @@ void RowChecks::AddPersonNull(int row, const QString& code, const QString& perso
     }
 }
 
+QStringList RowWarnings::Lines(bool readToEnd) const {
+    if (readToEnd) {
+        return lines_;
+    }
+    QStringList lines;
+    size_t next = 0; // the next of the lines left out
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        if (next < onlyWhenReadToEnd_.size() && onlyWhenReadToEnd_[next] == i) {
+            ++next;
+            continue;
+        }
+        lines << lines_[i];
+    }
+    return lines;
+}
+
 QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd,
                               const QString& rootCode) const {
-    QStringList warnings = rowWarnings_;
+    return Settle(rangeNote, rootCode).Lines(readToEnd);
+}
+
+RowWarnings RowChecks::Settle(const QString& rangeNote, const QString& rootCode) const {
+    RowWarnings settled;
+    QStringList& warnings = settled.lines_;
+    warnings = rowWarnings_;
+    // A warning that a parent is missing or that nothing was read holds only
+    // when every row was read: the parent may lie in the rows not read.
+    const auto onlyWhenReadToEnd = [&] { settled.onlyWhenReadToEnd_.push_back(warnings.size()); };
     const int count = static_cast<int>(rows_.size());
 
     // Rows are named by their index from here on: a load checks every row
@@ -230,9 +255,7 @@ QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd,
         };
         const int parentIndex = parentOf[static_cast<size_t>(i)];
         if (parentIndex < 0) {
-            if (!readToEnd) {
-                continue; // the parent may lie in the rows not read
-            }
+            onlyWhenReadToEnd();
             warnings << (r.staff && !hasChild[static_cast<size_t>(i)]
                              ? QStringLiteral("%1: the parent %2 is not in the table; the staff "
                                               "unit is not drawn.")
@@ -249,13 +272,14 @@ QStringList RowChecks::Finish(const QString& rangeNote, bool readToEnd,
         }
     }
 
-    if (rows_.empty() && readToEnd) {
+    if (rows_.empty()) {
+        onlyWhenReadToEnd();
         warnings << (rangeNote.isEmpty()
                          ? QStringLiteral("%1 has no rows; the chart is empty.").arg(table_)
                          : QStringLiteral("%1 has no rows %2; the chart is empty.")
                                .arg(table_, rangeNote));
     }
-    return warnings;
+    return settled;
 }
 
 } // namespace velorin

@@ -10,6 +10,19 @@
 
 namespace velorin {
 
+// The warnings of a load's rows, settled once for either way the load may
+// end: some hold only when it read every row.
+class RowWarnings {
+public:
+    // The warnings for a load that read to its end, or did not.
+    QStringList Lines(bool readToEnd) const;
+
+private:
+    friend class RowChecks;
+    QStringList lines_;
+    std::vector<qsizetype> onlyWhenReadToEnd_; // indexes into lines_, rising
+};
+
 // Finds organisation rows that load but look wrong, so the user can mend the
 // data: NULL fields (which read as empty text or 0), codes that appear twice,
 // codes that differ only in letter case (box lists treat them as one), codes
@@ -44,6 +57,10 @@ public:
     // `readToEnd` false (a load that failed) leaves that warning out.
     // `rootCode` is the code of the unit that needs no parent.
     QStringList Finish(const QString& rangeNote = QString(), bool readToEnd = true,
+                       const QString& rootCode = QString()) const;
+    // The same warnings for either value of `readToEnd`, so that the rows
+    // may be freed before it is known.
+    RowWarnings Settle(const QString& rangeNote = QString(),
                        const QString& rootCode = QString()) const;
 
 private:

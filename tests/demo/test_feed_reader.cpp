@@ -151,6 +151,27 @@ private Q_SLOTS:
         QCOMPARE(checks.Finish(), QStringList());
     }
 
+    void warningsSettleForEitherEndOfTheLoad() {
+        RowChecks checks(QStringLiteral("ORG"));
+        checks.AddRow(1, QStringLiteral("A0000"), QString(), 1, false, {});
+        checks.AddRow(2, QStringLiteral("A1000"), QStringLiteral("Z9"), 2, false, {});
+        checks.AddRow(3, QStringLiteral("A1000"), QStringLiteral("A0000"), 2, false, {});
+        checks.AddRow(4, QStringLiteral("A2000"), QStringLiteral("A0000"), 1, false, {});
+        const RowWarnings settled = checks.Settle(QString(), QStringLiteral("A0000"));
+        const QStringList whole = settled.Lines(true);
+        QCOMPARE(whole.size(), 3);
+        QVERIFY(whole[0].contains(QStringLiteral("appears in rows 2, 3")));
+        QVERIFY(whole[1].contains(QStringLiteral("the parent \"Z9\" is not in the table")));
+        QVERIFY(whole[2].contains(QStringLiteral("LEVEL 1 is not below")));
+        // A load that stopped early may not have read the missing parent.
+        QCOMPARE(settled.Lines(false), (QStringList{whole[0], whole[2]}));
+
+        const RowWarnings none = RowChecks(QStringLiteral("ORG")).Settle();
+        QCOMPARE(none.Lines(true),
+                 QStringList{QStringLiteral("ORG has no rows; the chart is empty.")});
+        QCOMPARE(none.Lines(false), QStringList());
+    }
+
     void aRowThatCannotBeReadKeepsTheRowsBeforeIt() {
         const QString path = dir_.filePath(QStringLiteral("badlevel.db"));
         std::vector<Unit> units = SmallOrg();

@@ -47,27 +47,29 @@ private:
     std::uint32_t last_ = 0;
 };
 
-// An append-only sequence kept in blocks of equal size. A page grid records
-// hundreds of thousands of commands; a single growing array would, while it
-// grows, hold its old and its new copy at once and then up to twice the room
-// it needs, where blocks only ever add one block more.
+// An append-only sequence kept in blocks of up to 4,096 values. A page
+// grid records hundreds of thousands of commands; one growing array would,
+// while it grows, hold its old and its new copy at once and then up to twice
+// the room it needs. Only the last block grows, as an array does, so that
+// the many small lists (each sheet's margin marks) stay small.
 template <typename T> class BlockList {
 public:
     void push_back(const T& value) {
-        if (size_ % kBlockSize == 0) {
-            blocks_.push_back(std::make_unique<T[]>(kBlockSize));
+        if (blocks_.empty() || blocks_.back().size() == kBlockSize) {
+            blocks_.emplace_back();
         }
-        blocks_.back()[size_ % kBlockSize] = value;
+        blocks_.back().push_back(value);
         ++size_;
     }
     std::size_t size() const { return size_; }
+    // Every block but the last is full, so a value's block is found by division.
     const T& operator[](std::size_t index) const {
         return blocks_[index / kBlockSize][index % kBlockSize];
     }
 
 private:
     static constexpr std::size_t kBlockSize = 4096;
-    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::vector<std::vector<T>> blocks_;
     std::size_t size_ = 0;
 };
 

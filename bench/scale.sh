@@ -12,7 +12,8 @@
 # PostgreSQL server the script starts for the run (as root), side by side.
 # Last, whole runs of the program as a user starts them on generated files
 # of those sizes: velorin-demo --no-window --export-layout, then the same
-# with --export-pdf; the seconds and the peak resident size of each process,
+# with --export-pdf, then a PDF of a wall for gluing (--overlap 5 --cut-marks
+# --page-labels); the seconds and the peak resident size of each process,
 # and per unit the peak above the same run on a 4-unit chart.
 #
 # Usage: bench/scale.sh [--runs K] [UNITS ...] [--chain DEPTH ...]
@@ -79,7 +80,12 @@ for units in "${sizes[@]}"; do
         "$units" "$layout_s"
     printf '"export_layout_peak_kib": %d, "export_layout_bytes_per_unit_above_4": %d, ' \
         "$layout_kib" $(((layout_kib - base_layout_kib) * 1024 / units))
-    printf '"with_pdf_s": %s, "with_pdf_peak_kib": %d, "with_pdf_bytes_per_unit_above_4": %d}\n' \
+    printf '"with_pdf_s": %s, "with_pdf_peak_kib": %d, "with_pdf_bytes_per_unit_above_4": %d, ' \
         "$pdf_s" "$pdf_kib" $(((pdf_kib - base_pdf_kib) * 1024 / units))
+    # A wall for gluing: strips of the neighbours and marks on every sheet.
+    figures=$(measure_run --database "$file" --export-pdf "$runs_folder/chart.pdf" \
+        --overlap 5 --cut-marks --page-labels)
+    read -r wall_s wall_kib <<<"$figures"
+    printf '"glued_wall_pdf_s": %s, "glued_wall_pdf_peak_kib": %d}\n' "$wall_s" "$wall_kib"
     rm -f "$file" "$runs_folder/layout.json" "$runs_folder/chart.pdf"
 done

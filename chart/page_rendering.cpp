@@ -7,6 +7,9 @@
 #include <velorin/chart/sheet_marks.h>
 #include <velorin/chart/sheets.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace velorin {
 
 namespace {
@@ -107,25 +110,34 @@ void TOrgChart::RenderPages() {
     if (!keptSheets_.empty()) {
         // A wall of kept boxes: each sheet its own area, which may be
         // narrower than the page, and the strips of its neighbours.
+        std::vector<QRect> areas;
+        areas.reserve(wall.size());
         for (const Sheet& sheet : wall) {
-            pages.push_back(grid.Cut(SheetPrinterRect(*this, sheet).adjusted(-ox, -oy, ox, oy)));
+            areas.push_back(SheetPrinterRect(*this, sheet).adjusted(-ox, -oy, ox, oy));
         }
+        pages = grid.CutAreas(areas);
     } else if (ox > 0 || oy > 0) {
         // Each page also repeats a strip of its neighbours on every side.
+        std::vector<QRect> areas;
+        areas.reserve(static_cast<size_t>(std::max(0, columns)) *
+                      static_cast<size_t>(std::max(0, rows)));
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
-                pages.push_back(grid.Cut(QRect(c * page.width() - ox, r * page.height() - oy,
-                                               page.width() + 2 * ox, page.height() + 2 * oy)));
+                areas.emplace_back(c * page.width() - ox, r * page.height() - oy,
+                                   page.width() + 2 * ox, page.height() + 2 * oy);
             }
         }
+        pages = grid.CutAreas(areas);
     } else {
         pages = grid.CutPages(page, columns, rows);
     }
     if (WantsSheetMarks(metrics_)) {
+        std::vector<QSize> own;
+        own.reserve(wall.size());
         for (const Sheet& sheet : wall) {
-            sheetMarks_.push_back(
-                SheetMarks(sheet, wall, SheetPrinterRect(*this, sheet).size(), metrics_));
+            own.push_back(SheetPrinterRect(*this, sheet).size());
         }
+        sheetMarks_ = WallSheetMarks(wall, own, metrics_);
     }
     pagePictures_.reserve(pages.size());
     int n = 1;

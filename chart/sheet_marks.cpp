@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace velorin {
 
@@ -20,28 +21,80 @@ int Mm(double mm, int dpi) {
     return static_cast<int>(std::lround(mm / 25.4 * dpi));
 }
 
-// The labels of the sheets of row `row` that share some of `sheet`'s width;
-// empty when there are none.
-QString LabelsAcross(const std::vector<Sheet>& wall, const Sheet& sheet, int row) {
-    QStringList labels;
-    for (const Sheet& other : wall) {
-        if (other.row == row && other.area.left() < sheet.area.right() + 1 &&
-            sheet.area.left() < other.area.right() + 1) {
-            labels << other.label;
+// The sheets of a wall by row, so that a sheet's neighbours are found
+// without going through the whole wall for each sheet.
+class WallRows {
+public:
+    explicit WallRows(const std::vector<Sheet>& wall) : wall_(wall) {
+        for (std::size_t i = 0; i < wall.size(); ++i) {
+            rows_[wall[i].row].push_back(i);
+        }
+        for (auto& [row, sheets] : rows_) {
+            std::sort(sheets.begin(), sheets.end(), [&wall](std::size_t a, std::size_t b) {
+                return wall[a].area.left() < wall[b].area.left();
+            });
+            // The furthest right any sheet up to each one reaches, which
+            // bounds the walk back from the end of a search.
+            std::vector<int>& reach = furthestRight_[row];
+            reach.reserve(sheets.size());
+            for (const std::size_t i : sheets) {
+                reach.push_back(reach.empty() ? wall[i].area.right()
+                                              : std::max(reach.back(), wall[i].area.right()));
+            }
         }
     }
-    return labels.join(QLatin1Char(' '));
-}
 
-// The label of the sheet at `column` of `sheet`'s row; empty off the wall.
-QString LabelBeside(const std::vector<Sheet>& wall, const Sheet& sheet, int column) {
-    for (const Sheet& other : wall) {
-        if (other.row == sheet.row && other.column == column) {
-            return other.label;
+    // The labels of the sheets of row `row` that share some of `sheet`'s
+    // width, in the wall's order; empty when there are none.
+    QString LabelsAcross(const Sheet& sheet, int row) const {
+        const auto found = rows_.find(row);
+        if (found == rows_.end()) {
+            return QString();
         }
+        const std::vector<std::size_t>& sheets = found->second;
+        const std::vector<int>& reach = furthestRight_.at(row);
+        // Those that begin before the sheet ends...
+        const auto end = std::partition_point(sheets.begin(), sheets.end(), [&](std::size_t i) {
+            return wall_[i].area.left() < sheet.area.right() + 1;
+        });
+        // ...and end after it begins.
+        std::vector<std::size_t> across;
+        for (auto k = end - sheets.begin();
+             k > 0 && reach[static_cast<std::size_t>(k - 1)] + 1 > sheet.area.left(); --k) {
+            const std::size_t i = sheets[static_cast<std::size_t>(k - 1)];
+            if (sheet.area.left() < wall_[i].area.right() + 1) {
+                across.push_back(i);
+            }
+        }
+        std::sort(across.begin(), across.end());
+        QStringList labels;
+        for (const std::size_t i : across) {
+            labels << wall_[i].label;
+        }
+        return labels.join(QLatin1Char(' '));
     }
-    return QString();
-}
+
+    // The label of the first sheet at `column` of `sheet`'s row; empty off
+    // the wall.
+    QString LabelBeside(const Sheet& sheet, int column) const {
+        const auto found = rows_.find(sheet.row);
+        if (found == rows_.end()) {
+            return QString();
+        }
+        std::size_t first = wall_.size();
+        for (const std::size_t i : found->second) {
+            if (wall_[i].column == column) {
+                first = std::min(first, i);
+            }
+        }
+        return first < wall_.size() ? wall_[first].label : QString();
+    }
+
+private:
+    const std::vector<Sheet>& wall_;
+    std::map<int, std::vector<std::size_t>> rows_; // indexes, by left edge
+    std::map<int, std::vector<int>> furthestRight_;
+};
 
 QFont LabelFont(int pixelHeight, bool bold) {
     QFont font(QStringLiteral("Arial"));
@@ -57,8 +110,10 @@ bool WantsSheetMarks(const PageMetrics& m) {
            (m.sheetLabels || m.cutMarks || m.overlapX > 0 || m.overlapY > 0);
 }
 
-DisplayList SheetMarks(const Sheet& sheet, const std::vector<Sheet>& wall, QSize ownSize,
-                       const PageMetrics& m) {
+namespace {
+
+DisplayList DrawMarks(const Sheet& sheet, const WallRows& wall, QSize ownSize,
+                      const PageMetrics& m) {
     DisplayList marks(QSize(m.paperWidth, m.paperHeight));
     if (!WantsSheetMarks(m)) {
         return marks;
@@ -67,10 +122,10 @@ DisplayList SheetMarks(const Sheet& sheet, const std::vector<Sheet>& wall, QSize
     // The sheet's own area and the printed area around it (own area and the
     // strips repeated from its neighbours), on the paper.
     const QRect own(QPoint(m.paperLeft, m.paperTop), ownSize);
-    const QString above = LabelsAcross(wall, sheet, sheet.row - 1);
-    const QString below = LabelsAcross(wall, sheet, sheet.row + 1);
-    const QString left = LabelBeside(wall, sheet, sheet.column - 1);
-    const QString right = LabelBeside(wall, sheet, sheet.column + 1);
+    const QString above = wall.LabelsAcross(sheet, sheet.row - 1);
+    const QString below = wall.LabelsAcross(sheet, sheet.row + 1);
+    const QString left = wall.LabelBeside(sheet, sheet.column - 1);
+    const QString right = wall.LabelBeside(sheet, sheet.column + 1);
     const QRect printed = own.adjusted(-m.overlapX, -m.overlapY, m.overlapX, m.overlapY);
     const int leftMargin = printed.left();
     const int topMargin = printed.top();
@@ -174,6 +229,24 @@ DisplayList SheetMarks(const Sheet& sheet, const std::vector<Sheet>& wall, QSize
             marks.Text(QRect(printed.right() + 1, middle, rightMargin, 2 * textHeight),
                        flags | Qt::AlignHCenter, right, small, kLabelColor, false, QColor());
         }
+    }
+    return marks;
+}
+
+} // namespace
+
+DisplayList SheetMarks(const Sheet& sheet, const std::vector<Sheet>& wall, QSize own,
+                       const PageMetrics& metrics) {
+    return DrawMarks(sheet, WallRows(wall), own, metrics);
+}
+
+std::vector<DisplayList> WallSheetMarks(const std::vector<Sheet>& wall,
+                                        const std::vector<QSize>& own, const PageMetrics& metrics) {
+    const WallRows rows(wall);
+    std::vector<DisplayList> marks;
+    marks.reserve(wall.size());
+    for (std::size_t i = 0; i < wall.size(); ++i) {
+        marks.push_back(DrawMarks(wall[i], rows, own[i], metrics));
     }
     return marks;
 }

@@ -22,6 +22,11 @@ struct PageMetrics;
 DisplayList SheetMarks(const Sheet& sheet, const std::vector<Sheet>& wall, QSize own,
                        const PageMetrics& metrics);
 
+// SheetMarks for every sheet of `wall`, in its order; `own` holds the size
+// of each sheet's own area, in the same order.
+std::vector<DisplayList> WallSheetMarks(const std::vector<Sheet>& wall,
+                                        const std::vector<QSize>& own, const PageMetrics& metrics);
+
 // Whether the metrics ask for anything in the margins.
 bool WantsSheetMarks(const PageMetrics& metrics);
 

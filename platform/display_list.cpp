@@ -334,6 +334,11 @@ DisplayList DisplayList::Cut(const QRect& area) const {
     }
     page.store_ = store_;
     page.shift_ = shift_ - area.topLeft();
+    // Nothing shows through an area without width or height, though Qt
+    // counts a rectangle one pixel wide beside it as touching it.
+    if (area.isEmpty()) {
+        return page;
+    }
     const int n = CommandCount();
     for (int i = 0; i < n; ++i) {
         if (area.intersects(RecordAt(i).rect.translated(shift_))) {
@@ -399,6 +404,122 @@ std::vector<DisplayList> DisplayList::CutPages(QSize page, int columns, int rows
         visit(i, [&](std::size_t k) { pages[k].picks_.push_back(index); });
     }
     return pages;
+}
+
+namespace {
+
+// The middle of `values`, which it reorders.
+int Median(std::vector<int>& values) {
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+} // namespace
+
+std::vector<DisplayList> DisplayList::CutAreas(const std::vector<QRect>& areas) const {
+    std::vector<DisplayList> cuts;
+    cuts.reserve(areas.size());
+    for (const QRect& area : areas) {
+        DisplayList& cut = cuts.emplace_back(area.size());
+        cut.cut_ = true;
+        if (store_) {
+            cut.store_ = store_;
+            cut.shift_ = shift_ - area.topLeft();
+        }
+    }
+
+    // The areas sit in the cells of a grid as large as a typical area, so
+    // each command is tested only against the few areas of the cells its
+    // bounds reach; the test of Cut then decides, so that both agree.
+    QRect reach;
+    std::vector<int> widths;
+    std::vector<int> heights;
+    for (const QRect& area : areas) {
+        if (!area.isEmpty()) {
+            reach |= area;
+            widths.push_back(area.width());
+            heights.push_back(area.height());
+        }
+    }
+    if (!store_ || reach.isEmpty()) {
+        return cuts;
+    }
+    const int cellWidth = Median(widths);
+    const int cellHeight = Median(heights);
+    const int cellColumns = (reach.width() + cellWidth - 1) / cellWidth;
+    const int cellRows = (reach.height() + cellHeight - 1) / cellHeight;
+    // The cells a rectangle of the reach covers, as first and last column
+    // and row; the rectangle must lie in the reach.
+    struct CellSpan {
+        int c0, r0, c1, r1;
+    };
+    const auto span = [&](const QRect& r) {
+        return CellSpan{(r.left() - reach.left()) / cellWidth, (r.top() - reach.top()) / cellHeight,
+                        (r.right() - reach.left()) / cellWidth,
+                        (r.bottom() - reach.top()) / cellHeight};
+    };
+    const auto cellIndex = [&](int c, int r) {
+        return static_cast<std::size_t>(r) * static_cast<std::size_t>(cellColumns) +
+               static_cast<std::size_t>(c);
+    };
+
+    // Each cell's areas, stored one cell after another.
+    std::vector<std::size_t> firstInCell(
+        static_cast<std::size_t>(cellColumns) * static_cast<std::size_t>(cellRows) + 1);
+    const auto forEachCellOf = [&](const QRect& r, auto&& onCell) {
+        const CellSpan s = span(r);
+        for (int row = s.r0; row <= s.r1; ++row) {
+            for (int column = s.c0; column <= s.c1; ++column) {
+                onCell(cellIndex(column, row));
+            }
+        }
+    };
+    for (const QRect& area : areas) {
+        if (!area.isEmpty()) {
+            forEachCellOf(area, [&](std::size_t cell) { ++firstInCell[cell + 1]; });
+        }
+    }
+    for (std::size_t cell = 1; cell < firstInCell.size(); ++cell) {
+        firstInCell[cell] += firstInCell[cell - 1];
+    }
+    std::vector<std::uint32_t> cellAreas(firstInCell.back());
+    {
+        std::vector<std::size_t> next(firstInCell.begin(), firstInCell.end() - 1);
+        for (std::size_t a = 0; a < areas.size(); ++a) {
+            if (!areas[a].isEmpty()) {
+                forEachCellOf(areas[a], [&](std::size_t cell) {
+                    cellAreas[next[cell]++] = static_cast<std::uint32_t>(a);
+                });
+            }
+        }
+    }
+
+    // An area in several cells the command reaches is tested once.
+    std::vector<int> testedFor(areas.size(), -1);
+    const int n = CommandCount();
+    for (int i = 0; i < n; ++i) {
+        const QRect bounds = RecordAt(i).rect.translated(shift_);
+        const QRect inReach = bounds.normalized() & reach;
+        if (inReach.isEmpty()) {
+            continue;
+        }
+        const std::uint32_t index =
+            cut_ ? picks_[static_cast<std::size_t>(i)] : static_cast<std::uint32_t>(i);
+        forEachCellOf(inReach, [&](std::size_t cell) {
+            for (std::size_t k = firstInCell[cell]; k < firstInCell[cell + 1]; ++k) {
+                const std::uint32_t a = cellAreas[k];
+                if (testedFor[a] == i) {
+                    continue;
+                }
+                testedFor[a] = i;
+                if (areas[a].intersects(bounds)) {
+                    cuts[a].picks_.push_back(index);
+                }
+            }
+        });
+    }
+    return cuts;
 }
 
 } // namespace velorin

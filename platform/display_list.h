@@ -65,7 +65,8 @@ public:
     void ReplayShrunk(QPainter& painter, const QRect& visible = {}) const;
 
     // A new list of `area`'s size holding the commands that reach `area`,
-    // moved so that area's top-left corner becomes (0, 0).
+    // moved so that area's top-left corner becomes (0, 0); none when the
+    // area is empty.
     DisplayList Cut(const QRect& area) const;
 
     // The cuts of a grid of `columns` x `rows` pages of `page` size whose
@@ -73,6 +74,12 @@ public:
     // Cut gives for each page, found without scanning every command once per
     // page.
     std::vector<DisplayList> CutPages(QSize page, int columns, int rows) const;
+
+    // The cuts of any areas, in their order (sheets of different widths,
+    // pages with strips of their neighbours): the same lists as Cut gives
+    // for each non-empty area, found without scanning every command once per
+    // area. An empty area gets an empty list.
+    std::vector<DisplayList> CutAreas(const std::vector<QRect>& areas) const;
 
     int CommandCount() const;
     bool IsEmpty() const { return CommandCount() == 0; }

@@ -421,10 +421,9 @@ private Q_SLOTS:
         PageSetup setup;
         setup.SetSheetLabels(true);
         const PageMetrics metrics = setup.MetricsFor(PageMetrics::NoPrinter());
-        const auto texts = [&](const Sheet& s) {
+        const QSize own(metrics.printerPageWidth / 2, metrics.printerPageHeight);
+        const auto textsOf = [](const DisplayList& marks) {
             QStringList found;
-            const QSize own(metrics.printerPageWidth / 2, metrics.printerPageHeight);
-            const DisplayList marks = SheetMarks(s, wall, own, metrics);
             for (const DisplayList::Command& c : marks.Commands()) {
                 if (c.kind == DisplayList::Command::Kind::Text) {
                     found << c.text;
@@ -432,9 +431,21 @@ private Q_SLOTS:
             }
             return found;
         };
+        const auto texts = [&](const Sheet& s) {
+            return textsOf(SheetMarks(s, wall, own, metrics));
+        };
         QCOMPARE(texts(wall[0]), (QStringList{"A1  (1)", "B1 B2", "A2"}));
         QCOMPARE(texts(wall[1]), (QStringList{"A2  (2)", "B2 B3", "A1"}));
+        QCOMPARE(texts(wall[2]), (QStringList{"B1  (3)", "A1", "B2"}));
         QCOMPARE(texts(wall[3]), (QStringList{"B2  (4)", "A1 A2", "B1", "B3"}));
+        QCOMPARE(texts(wall[4]), (QStringList{"B3  (5)", "A2", "B2"}));
+        // The marks of a whole wall, made at once, are each sheet's own.
+        const std::vector<DisplayList> all =
+            WallSheetMarks(wall, std::vector<QSize>(wall.size(), own), metrics);
+        QCOMPARE(all.size(), wall.size());
+        for (std::size_t i = 0; i < wall.size(); ++i) {
+            QCOMPARE(textsOf(all[i]), texts(wall[i]));
+        }
     }
 };
 

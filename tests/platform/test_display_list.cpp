@@ -81,6 +81,7 @@ class TestDisplayList : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void cutPagesEqualsCuttingEveryPage();
+    void cutAreasEqualsCuttingEachArea();
     void commandsComeBackAsRecorded();
     void cutOfACutIsTheCutOfTheWhole();
     void recordingIntoACutOrACopyLeavesTheOthersAlone();
@@ -123,6 +124,46 @@ void TestDisplayList::cutPagesEqualsCuttingEveryPage() {
         }
     }
     QVERIFY(straddling > 0); // the drawing does cross page borders
+}
+
+// CutAreas gives each area what Cut gives it, for areas as a wall has them:
+// pages with strips of their neighbours that overlap each other, rows of
+// sheets offset like bricks, one far wider than the rest, areas reaching
+// past the drawing, an empty one; also when cutting a list that is itself
+// a cut.
+void TestDisplayList::cutAreasEqualsCuttingEachArea() {
+    const DisplayList grid = RandomDrawing(QSize(240, 135), 400, 11);
+    std::vector<QRect> areas;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            areas.emplace_back(c * 60 - 6, r * 45 - 6, 72, 57);
+        }
+    }
+    for (int left = -10; left < 250; left += 37) {
+        areas.emplace_back(left, 140, 37, 45);
+    }
+    areas.emplace_back(-30, 60, 320, 20);
+    areas.emplace_back(100, 100, 0, 10);
+    areas.emplace_back(500, 500, 40, 40);
+
+    const DisplayList part = grid.Cut(QRect(30, 20, 150, 100));
+    for (const DisplayList* list : {&grid, &part}) {
+        const std::vector<DisplayList> cuts = list->CutAreas(areas);
+        QCOMPARE(cuts.size(), areas.size());
+        int picked = 0;
+        for (std::size_t a = 0; a < areas.size(); ++a) {
+            const DisplayList single = list->Cut(areas[a]);
+            const DisplayList& cut = cuts[a];
+            QCOMPARE(cut.Size(), areas[a].size());
+            QCOMPARE(cut.CommandCount(), single.CommandCount());
+            for (int i = 0; i < cut.CommandCount(); ++i) {
+                QVERIFY2(Same(cut.Commands()[i], single.Commands()[i]),
+                         qPrintable(QStringLiteral("area %1, command %2").arg(a).arg(i)));
+            }
+            picked += cut.CommandCount();
+        }
+        QVERIFY(picked > 0);
+    }
 }
 
 // Colours and fonts are kept once each in a list's store; what comes back

@@ -43,8 +43,7 @@ FontValue ScaledMeasureFont(const FontValue& lineFont, int scaledPoints) {
 } // namespace
 
 TOrgBase::TOrgBase(ElementLayer* owner)
-    : Element(owner), children_(std::make_unique<TOrgList>()),
-      dataInfo_(std::make_unique<TOrgBaseDataInfo>()) {
+    : Element(owner), dataInfo_(std::make_unique<TOrgBaseDataInfo>()) {
     SetBounds(Left(), Top(), 80, 40);
     OnDblClick = [](TOrgBase* sender) {
         TOrgChart* chart = sender->Chart();
@@ -65,7 +64,6 @@ TOrgBase::TOrgBase(ElementLayer* owner)
 TOrgBase::~TOrgBase() {
     BoxPaintCache::Instance().Forget(this);
     parentBox_ = nullptr;
-    children_.reset();
     dataInfo_.reset();
 }
 
@@ -82,7 +80,7 @@ void TOrgBase::PlaceAt(int x, int y) {
 
 void TOrgBase::AddChild(TOrgBase* child) {
     child->SetParentBox(this);
-    children_->Add(child);
+    children_.Add(child);
 }
 
 void TOrgBase::SaveBase() {
@@ -445,13 +443,27 @@ void TOrgBase::RaiseOrgDrawing() {
 }
 
 void TOrgBase::SetHintFromLines() {
+    // Every box of a chart has a hint, set at every paint, and few are ever
+    // shown: keeping the line's own text costs no copy.
     const TOrgItemList& items = dataInfo_->ContentInfo().Items;
     if (items.LineCount() == 0) {
         SetHint(QString());
         return;
     }
-    SetHint(QLatin1Char(' ') + items.LineText(items.LineCount() - 1) + QLatin1Char(' ') +
-            QChar(13));
+    Element::SetHint(items.LineText(items.LineCount() - 1));
+    hintFromLine_ = true;
+}
+
+QString TOrgBase::Hint() const {
+    if (!hintFromLine_) {
+        return Element::Hint();
+    }
+    return QLatin1Char(' ') + Element::Hint() + QLatin1Char(' ') + QChar(13);
+}
+
+void TOrgBase::SetHint(const QString& hint) {
+    hintFromLine_ = false;
+    Element::SetHint(hint);
 }
 
 void TOrgBase::MouseRelease(const ElementMouse&) {

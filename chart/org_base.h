@@ -44,9 +44,15 @@ public:
     const TOrgBaseDataInfo& DataInfo() const { return *dataInfo_; }
     TOrgBase* ParentBox() const { return parentBox_; }
     void SetParentBox(TOrgBase* box) { parentBox_ = box; }
-    TOrgList& Children() { return *children_; }
-    const TOrgList& Children() const { return *children_; }
+    TOrgList& Children() { return children_; }
+    const TOrgList& Children() const { return children_; }
     void AddChild(TOrgBase* child);
+
+    // " " + the last line's text + " " + a carriage return as the last
+    // content paint found the lines, empty when it found none; or the text
+    // set since.
+    QString Hint() const override;
+    void SetHint(const QString& hint) override;
 
     void SaveBase();
     // Geometry from the Base values scaled by `factor` about the chart's grid
@@ -106,8 +112,12 @@ private:
     void SizeFromDescription();
 
     TColor shapePenColor_ = clBlack;
+    // The hint holds the last line's text as the content paint found it
+    // (shared with the line, not copied); Hint() puts the blanks and the
+    // carriage return round it when asked.
+    bool hintFromLine_ = false;
     TOrgBase* parentBox_ = nullptr;
-    std::unique_ptr<TOrgList> children_;
+    TOrgList children_;
     std::unique_ptr<TOrgBaseDataInfo> dataInfo_;
 };
 

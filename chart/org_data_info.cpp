@@ -38,6 +38,7 @@ void TOrgItemList::AssignLines(const TOrgItemList& source) {
         return;
     }
     ClearLines();
+    lines_.reserve(source.lines_.size());
     for (const auto& src : source.lines_) {
         TItemStyle* line = AddLine(src->Text);
         line->Font.Assign(src->Font);

@@ -54,8 +54,10 @@ public:
     void SetVisible(bool on);
     int Tag() const { return tag_; }
     void SetTag(int tag) { tag_ = tag; }
-    QString Hint() const { return hint_; }
-    void SetHint(const QString& hint) { hint_ = hint; }
+    // The tooltip text. An element may make it from its own state when
+    // asked rather than keep it made.
+    virtual QString Hint() const { return hint_; }
+    virtual void SetHint(const QString& hint) { hint_ = hint; }
     bool ShowHint() const { return showHint_; }
     void SetShowHint(bool on) { showHint_ = on; }
     Qt::CursorShape Cursor() const { return cursor_; }

@@ -5,6 +5,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace velorin {
 
@@ -92,8 +94,13 @@ void ElementLayer::ClearIndex() {
 
 void ElementLayer::BuildBulk() {
     ClearIndex();
-    std::vector<std::pair<std::uint64_t, Element*>> entries;
-    entries.reserve(static_cast<size_t>(liveCount_) * 2);
+    // The cells of every element are counted first, so that the one array of
+    // cell entries is made at its size. Sorted by cell and then by the
+    // element's place in the list, the entries keep each cell's elements in
+    // list order, as a stable sort by cell would, and sorting in place needs
+    // no second array as large: on a large chart these arrays are the
+    // largest thing the build makes at once.
+    std::size_t count = 0;
     for (Element* e : elements_) {
         if (!e) {
             continue;
@@ -103,29 +110,50 @@ void ElementLayer::BuildBulk() {
             continue;
         }
         const QRect cells = CellRange(r);
-        const long long count = static_cast<long long>(cells.width()) * cells.height();
-        if (count > kMaxCells) {
+        const long long spanned = static_cast<long long>(cells.width()) * cells.height();
+        if (spanned > kMaxCells) {
             e->oversize_ = true;
             oversize_.push_back(e);
             continue;
         }
         e->cells_ = cells;
         e->inBulk_ = true;
+        count += static_cast<std::size_t>(spanned);
+    }
+    struct Entry {
+        std::uint64_t key;
+        std::uint32_t slot;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(count);
+    for (std::size_t slot = 0; slot < elements_.size(); ++slot) {
+        const Element* e = elements_[slot];
+        if (!e || !e->inBulk_) {
+            continue;
+        }
+        const QRect cells = e->cells_;
         for (int cy = cells.top(); cy <= cells.bottom(); ++cy) {
             for (int cx = cells.left(); cx <= cells.right(); ++cx) {
-                entries.emplace_back(CellKey(cx, cy), e);
+                entries.push_back({CellKey(cx, cy), static_cast<std::uint32_t>(slot)});
             }
         }
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.key != b.key ? a.key < b.key : a.slot < b.slot;
+    });
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        distinct += i == 0 || entries[i].key != entries[i - 1].key ? 1 : 0;
+    }
+    bulkKeys_.reserve(distinct);
+    bulkStart_.reserve(distinct + 1);
     bulkElements_.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i == 0 || entries[i].first != entries[i - 1].first) {
-            bulkKeys_.push_back(entries[i].first);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i == 0 || entries[i].key != entries[i - 1].key) {
+            bulkKeys_.push_back(entries[i].key);
             bulkStart_.push_back(static_cast<std::uint32_t>(i));
         }
-        bulkElements_.push_back(entries[i].second);
+        bulkElements_.push_back(elements_[entries[i].slot]);
     }
     bulkStart_.push_back(static_cast<std::uint32_t>(bulkElements_.size()));
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace velorin {
@@ -100,6 +101,38 @@ struct FontValueTable {
     }
 };
 
+namespace {
+
+// The change handlers of the fonts that have one. Like the value table it is
+// guarded and never destroyed.
+class FontHandlers {
+public:
+    static FontHandlers& Instance() {
+        static FontHandlers* const handlers = new FontHandlers;
+        return *handlers;
+    }
+
+    void Set(const FontValue* font, std::function<void()> handler) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        handlers_[font] = std::move(handler);
+    }
+    void Remove(const FontValue* font) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        handlers_.erase(font);
+    }
+    std::function<void()> Find(const FontValue* font) const {
+        const std::lock_guard<std::mutex> guard(lock_);
+        const auto found = handlers_.find(font);
+        return found == handlers_.end() ? std::function<void()>() : found->second;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::unordered_map<const FontValue*, std::function<void()>> handlers_;
+};
+
+} // namespace
+
 const FontValue::Data* FontValue::Acquire(const Data& data) {
     FontValueTable& table = FontValueTable::Instance();
     const std::lock_guard<std::mutex> guard(table.lock);
@@ -138,18 +171,25 @@ void FontValue::Release(const Data* data) {
 }
 
 FontValue::FontValue() {
+    static_assert(alignof(Data) > kHandled, "the mark of a handler needs a free address bit");
     Data d;
     d.name = QStringLiteral("Arial");
     d.pixelsPerInch = ScreenPixelsPerInch();
     d.color = clWindowText;
     d.height = -MulDiv(8, d.pixelsPerInch, 72);
-    data_ = Acquire(d);
+    SetValue(Acquire(d));
 }
 
-FontValue::FontValue(const FontValue& other) : data_(Acquire(other.data_)) {}
+// A copy has the value, not the handler.
+FontValue::FontValue(const FontValue& other) {
+    SetValue(Acquire(other.Value()));
+}
 
 FontValue::~FontValue() {
-    Release(data_);
+    if (Handled()) {
+        FontHandlers::Instance().Remove(this);
+    }
+    Release(Value());
 }
 
 FontValue& FontValue::operator=(const FontValue& other) {
@@ -160,112 +200,124 @@ FontValue& FontValue::operator=(const FontValue& other) {
 }
 
 void FontValue::Set(const Data& data) {
-    const Data* previous = data_;
-    data_ = Acquire(data);
+    const Data* previous = Value();
+    SetValue(Acquire(data));
     Release(previous);
 }
 
 void FontValue::Assign(const FontValue& other) {
-    if (data_ != other.data_) {
-        const Data* previous = data_;
-        data_ = Acquire(other.data_);
+    if (Value() != other.Value()) {
+        const Data* previous = Value();
+        SetValue(Acquire(other.Value()));
         Release(previous);
     }
     Changed();
 }
 
 QString FontValue::Name() const {
-    return data_->name;
+    return Value()->name;
 }
 
 int FontValue::Height() const {
-    return data_->height;
+    return Value()->height;
 }
 
 int FontValue::PixelsPerInch() const {
-    return data_->pixelsPerInch;
+    return Value()->pixelsPerInch;
 }
 
 TColor FontValue::Color() const {
-    return data_->color;
+    return Value()->color;
 }
 
 bool FontValue::Bold() const {
-    return data_->bold;
+    return Value()->bold;
 }
 
 bool FontValue::Italic() const {
-    return data_->italic;
+    return Value()->italic;
 }
 
 bool FontValue::Underline() const {
-    return data_->underline;
+    return Value()->underline;
 }
 
 bool FontValue::StrikeOut() const {
-    return data_->strikeOut;
+    return Value()->strikeOut;
 }
 
 void FontValue::SetName(const QString& name) {
-    Set(FontValueTable::With(*data_, &Data::name, name));
+    Set(FontValueTable::With(*Value(), &Data::name, name));
     Changed();
 }
 
 int FontValue::Size() const {
-    return -MulDiv(data_->height, 72, data_->pixelsPerInch);
+    return -MulDiv(Value()->height, 72, Value()->pixelsPerInch);
 }
 
 void FontValue::SetSize(int points) {
-    Set(FontValueTable::With(*data_, &Data::height, -MulDiv(points, data_->pixelsPerInch, 72)));
+    Set(FontValueTable::With(*Value(), &Data::height, -MulDiv(points, Value()->pixelsPerInch, 72)));
     Changed();
 }
 
 void FontValue::SetHeight(int pixels) {
-    Set(FontValueTable::With(*data_, &Data::height, pixels));
+    Set(FontValueTable::With(*Value(), &Data::height, pixels));
     Changed();
 }
 
 void FontValue::SetPixelsPerInch(int ppi) {
-    Set(FontValueTable::With(*data_, &Data::pixelsPerInch, ppi));
+    Set(FontValueTable::With(*Value(), &Data::pixelsPerInch, ppi));
 }
 
 void FontValue::SetColor(TColor color) {
-    Set(FontValueTable::With(*data_, &Data::color, color));
+    Set(FontValueTable::With(*Value(), &Data::color, color));
     Changed();
 }
 
 void FontValue::SetBold(bool on) {
-    Set(FontValueTable::With(*data_, &Data::bold, on));
+    Set(FontValueTable::With(*Value(), &Data::bold, on));
     Changed();
 }
 
 void FontValue::SetItalic(bool on) {
-    Set(FontValueTable::With(*data_, &Data::italic, on));
+    Set(FontValueTable::With(*Value(), &Data::italic, on));
     Changed();
 }
 
 void FontValue::SetUnderline(bool on) {
-    Set(FontValueTable::With(*data_, &Data::underline, on));
+    Set(FontValueTable::With(*Value(), &Data::underline, on));
     Changed();
 }
 
 void FontValue::SetStrikeOut(bool on) {
-    Set(FontValueTable::With(*data_, &Data::strikeOut, on));
+    Set(FontValueTable::With(*Value(), &Data::strikeOut, on));
     Changed();
 }
 
 void FontValue::SetOnChange(std::function<void()> handler) {
-    onChange_ = handler ? std::make_unique<std::function<void()>>(std::move(handler)) : nullptr;
+    FontHandlers& handlers = FontHandlers::Instance();
+    if (handler) {
+        handlers.Set(this, std::move(handler));
+        value_ |= kHandled;
+    } else if (Handled()) {
+        handlers.Remove(this);
+        value_ &= ~kHandled;
+    }
 }
 
 void FontValue::Changed() {
-    if (onChange_) {
-        (*onChange_)();
+    if (!Handled()) {
+        return;
+    }
+    // Called outside the table's lock: a handler may change fonts, its own
+    // handler included.
+    if (const std::function<void()> handler = FontHandlers::Instance().Find(this)) {
+        handler();
     }
 }
 
 bool FontValue::SameAs(const FontValue& o) const {
-    return data_ == o.data_ || *data_ == *o.data_;
+    return Value() == o.Value() || *Value() == *o.Value();
 }
 
 namespace {
@@ -292,7 +344,7 @@ double EmPerCell(const QFont& base) {
 } // namespace
 
 QFont FontValue::ToQFont() const {
-    const Data& d = *data_;
+    const Data& d = *Value();
     QFont f(d.name);
     f.setBold(d.bold);
     f.setItalic(d.italic);

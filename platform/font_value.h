@@ -5,8 +5,8 @@
 #include <QFont>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
-#include <memory>
 
 namespace velorin {
 
@@ -68,12 +68,22 @@ private:
     void Set(const Data& data);
     void Changed();
 
-    // A chart holds several fonts a box, nearly all alike: each value is kept
-    // once, shared by the fonts that have it, and never changed in place.
-    const Data* data_;
-    // Few fonts have a handler, and charts hold many fonts: an empty handler
-    // costs a pointer, not a whole function object.
-    std::unique_ptr<std::function<void()>> onChange_;
+    // The value this font shares; see value_.
+    const Data* Value() const { return reinterpret_cast<const Data*>(value_ & ~kHandled); }
+    // Makes `data` the value, keeping the mark of a handler.
+    void SetValue(const Data* data) {
+        value_ = reinterpret_cast<std::uintptr_t>(data) | (value_ & kHandled);
+    }
+    bool Handled() const { return (value_ & kHandled) != 0; }
+
+    // A chart holds several fonts a box and one for every element, nearly
+    // all alike: each value is kept once, shared by the fonts that have it,
+    // and never changed in place. Few fonts have a change handler; theirs
+    // are kept in a table of their own, and the lowest bit of the value's
+    // address (always clear: values are aligned to a pointer) marks them,
+    // so that a font is the size of one pointer.
+    static constexpr std::uintptr_t kHandled = 1;
+    std::uintptr_t value_ = 0;
 };
 
 // Multiplies and divides with rounding half away from zero, as the platform's

@@ -85,6 +85,50 @@ private Q_SLOTS:
         QVERIFY(a.SameAs(b));
     }
 
+    // A change handler belongs to the font it was given to: copies and fonts
+    // made later where a freed one stood do not call it, a handler may
+    // change its own font, and a font with a handler still shares its value.
+    void changeHandlerBelongsToItsFont() {
+        int calls = 0;
+        FontValue a;
+        a.SetOnChange([&calls] { ++calls; });
+        a.SetBold(true);
+        QCOMPARE(calls, 1);
+        FontValue b(a);
+        QVERIFY(b.SameAs(a));
+        QCOMPARE(b.Bold(), true);
+        b.SetBold(false);
+        b = a;
+        QCOMPARE(calls, 1);
+        a = b; // assigning notifies the font assigned to
+        QCOMPARE(calls, 2);
+        a.SetPixelsPerInch(300); // keeps the height, without a notification
+        QCOMPARE(calls, 2);
+
+        for (int i = 0; i < 100; ++i) {
+            {
+                FontValue gone;
+                gone.SetOnChange([&calls] { calls += 1000; });
+            }
+            FontValue later;
+            later.SetItalic(true);
+        }
+        QCOMPARE(calls, 2);
+
+        FontValue clamped;
+        clamped.SetOnChange([&clamped] {
+            if (clamped.Size() > 10) {
+                clamped.SetSize(10);
+            }
+        });
+        clamped.SetSize(14);
+        QCOMPARE(clamped.Size(), 10);
+
+        a.SetOnChange({});
+        a.SetSize(3);
+        QCOMPARE(calls, 2);
+    }
+
     void lineTemplateFollowsContentFont() {
         TOrgContentInfo content;
         content.Font.SetSize(9);

@@ -7,6 +7,7 @@
 #include <velorin/chart/org_data_info.h>
 #include <velorin/chart/unit_description.h>
 
+#include <QSet>
 #include <QStringList>
 
 namespace velorin {
@@ -28,6 +29,25 @@ QStringList NullFields(const DbTable& table, std::initializer_list<QLatin1String
     return nulls;
 }
 
+// Equal texts read from different rows are each their own copy. Those that
+// many rows repeat (unit types, duties) and those that name another row
+// (parent codes) are kept once, shared by every row that has them, for a
+// chart keeps them all as long as it stands.
+class SharedTexts {
+public:
+    QString operator()(const QString& text) {
+        const auto found = texts_.constFind(text);
+        if (found != texts_.constEnd()) {
+            return *found;
+        }
+        texts_.insert(text);
+        return text;
+    }
+
+private:
+    QSet<QString> texts_;
+};
+
 } // namespace
 
 FeedReader::FeedReader(DbTable& orgTable, DbTable& personTable)
@@ -46,9 +66,11 @@ void FeedReader::Describe(TOrgBaseDataInfo& description, const QString& code, co
 void FeedReader::ReadRows(TDataControl& feed, TOrgBaseDataInfo& scratch, RowChecks* checks) {
     org_.First();
     int row = 0;
+    SharedTexts codes;    // unit codes and the parent codes that name them
+    SharedTexts repeated; // unit types and duties
     while (!org_.Eof()) {
         ++row;
-        const QString code = org_.FieldAsString(kCode);
+        const QString code = codes(org_.FieldAsString(kCode));
         const QString name = org_.FieldAsString(kName);
         const QString personId = org_.FieldAsString(kPersonId);
         if ((row - 1) % kPersonsAhead == 0) {
@@ -61,14 +83,14 @@ void FeedReader::ReadRows(TDataControl& feed, TOrgBaseDataInfo& scratch, RowChec
         const bool found = person_.FindKey({personId});
         QStringList personNulls;
         if (found) {
-            person.Duty = person_.FieldAsString(kDutyName);
+            person.Duty = repeated(person_.FieldAsString(kDutyName));
             person.Name = person_.FieldAsString(kName);
             personNulls = NullFields(person_, {kDutyName, kName});
         }
 
-        const QString type = org_.FieldAsString(kType);
+        const QString type = repeated(org_.FieldAsString(kType));
         const double level = org_.FieldAsDouble(kLevel);
-        const QString highCode = org_.FieldAsString(kHighCode);
+        const QString highCode = codes(org_.FieldAsString(kHighCode));
 
         Describe(scratch, code, name, type, found ? &person : nullptr);
         feed.AddNode(code, name, level, highCode, type, &scratch);

@@ -28,6 +28,13 @@ void TDataControl::AddNode(const QString& code, const QString& name, double leve
     nodes_.push_back(std::move(node));
 }
 
+void TDataControl::ReserveNodes(int count) {
+    if (count > 0) {
+        nodes_.reserve(static_cast<size_t>(count));
+        descriptions_.reserve(static_cast<size_t>(count));
+    }
+}
+
 TOrgDataInfo TDataControl::GetNode(int index) const {
     if (index < 0 || index >= NodeCount()) {
         throw std::out_of_range("TDataControl::GetNode: index out of range");

@@ -38,6 +38,9 @@ public:
     void AddNode(const QString& code, const QString& name, double level, const QString& highCode,
                  const QString& typeCode, const TOrgBaseDataInfo* description);
     int NodeCount() const { return static_cast<int>(nodes_.size()); }
+    // Makes room for `count` nodes in all, for a caller that knows how many
+    // it will add: the feed then takes the room it needs at once.
+    void ReserveNodes(int count);
     // A copy of node `index` (0-based, insertion order); throws std::out_of_range outside.
     TOrgDataInfo GetNode(int index) const;
     const TOrgDataInfo& NodeRef(int index) const { return nodes_.at(static_cast<size_t>(index)); }

@@ -56,6 +56,8 @@ public:
     // 0-based position of the current row within the range; -1 when the range
     // is empty or the current row was found by FindKey (Next then ends the walk).
     int RecNo() const { return recNo_; }
+    // The rows read, as a walk from First meets them.
+    int RowCount() const { return static_cast<int>(rows_.size()); }
     // Makes row `row` of the range current (a grid's row); false outside.
     bool MoveTo(int row);
     // The first row of the range whose field `name` reads as `text`; -1 when

@@ -233,9 +233,13 @@ void DemoDatabase::Open() {
     statementEnd_ = std::chrono::steady_clock::now() + StatementDeadline;
     {
         // Sorting and temporary tables stay in memory, within the limit,
-        // instead of growing files in the temporary folder.
+        // instead of growing files in the temporary folder. A load reads
+        // each table once, in order, and the persons by their index: a
+        // page cache of 512 KiB serves it as fast as the default 2 MB, which
+        // a large file would fill at the peak of the load.
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        pragma.exec(QStringLiteral("PRAGMA cache_size = -512"));
     }
     // SQLite reads the file header lazily; one look at the schema finds a
     // file that is no database (or is locked) now rather than at the first row.

@@ -65,6 +65,13 @@ void FeedReader::Describe(TOrgBaseDataInfo& description, const QString& code, co
 
 void FeedReader::ReadRows(TDataControl& feed, TOrgBaseDataInfo& scratch, RowChecks* checks) {
     org_.First();
+    // The table holds its rows: the feed and the checks take their room once
+    // rather than grow by doubling, which at its last step holds the old and
+    // the new room at the peak of the load.
+    feed.ReserveNodes(feed.NodeCount() + org_.RowCount());
+    if (checks) {
+        checks->ReserveRows(org_.RowCount());
+    }
     int row = 0;
     SharedTexts codes;    // unit codes and the parent codes that name them
     SharedTexts repeated; // unit types and duties

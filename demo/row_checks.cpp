@@ -48,6 +48,12 @@ QString RowChecks::Places(const std::vector<int>& rows, const QString& field) co
     return places.join(QStringLiteral("; "));
 }
 
+void RowChecks::ReserveRows(int count) {
+    if (count > 0) {
+        rows_.reserve(static_cast<size_t>(count));
+    }
+}
+
 void RowChecks::AddRow(int row, const QString& code, const QString& highCode, double level,
                        bool staff, const QStringList& nullFields) {
     rows_.push_back(Row{row, code, highCode, level, staff,

@@ -45,6 +45,8 @@ public:
     // staff type.
     void AddRow(int row, const QString& code, const QString& highCode, double level, bool staff,
                 const QStringList& nullFields);
+    // Makes room for `count` rows in all.
+    void ReserveRows(int count);
     // NULL fields of the person found for an organisation row; each person
     // is reported once.
     void AddPersonNull(int row, const QString& code, const QString& personTable,

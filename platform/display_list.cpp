@@ -445,19 +445,31 @@ std::vector<DisplayList> DisplayList::CutAreas(const std::vector<QRect>& areas) 
     if (!store_ || reach.isEmpty()) {
         return cuts;
     }
-    const int cellWidth = Median(widths);
-    const int cellHeight = Median(heights);
-    const int cellColumns = (reach.width() + cellWidth - 1) / cellWidth;
-    const int cellRows = (reach.height() + cellHeight - 1) / cellHeight;
+    long long cellWidth = Median(widths);
+    long long cellHeight = Median(heights);
+    const auto cellsAcross = [](long long extent, long long cell) {
+        return (extent + cell - 1) / cell;
+    };
+    // Areas far apart would ask for many cells that hold none: the cells
+    // grow until there are not many more of them than areas.
+    const long long cellLimit = 16 + 4 * static_cast<long long>(widths.size());
+    while (cellsAcross(reach.width(), cellWidth) * cellsAcross(reach.height(), cellHeight) >
+           cellLimit) {
+        cellWidth *= 2;
+        cellHeight *= 2;
+    }
+    const int cellColumns = static_cast<int>(cellsAcross(reach.width(), cellWidth));
+    const int cellRows = static_cast<int>(cellsAcross(reach.height(), cellHeight));
     // The cells a rectangle of the reach covers, as first and last column
     // and row; the rectangle must lie in the reach.
     struct CellSpan {
         int c0, r0, c1, r1;
     };
     const auto span = [&](const QRect& r) {
-        return CellSpan{(r.left() - reach.left()) / cellWidth, (r.top() - reach.top()) / cellHeight,
-                        (r.right() - reach.left()) / cellWidth,
-                        (r.bottom() - reach.top()) / cellHeight};
+        const auto at = [](int offset, long long cell) { return static_cast<int>(offset / cell); };
+        return CellSpan{
+            at(r.left() - reach.left(), cellWidth), at(r.top() - reach.top(), cellHeight),
+            at(r.right() - reach.left(), cellWidth), at(r.bottom() - reach.top(), cellHeight)};
     };
     const auto cellIndex = [&](int c, int r) {
         return static_cast<std::size_t>(r) * static_cast<std::size_t>(cellColumns) +

@@ -129,8 +129,8 @@ void TestDisplayList::cutPagesEqualsCuttingEveryPage() {
 // CutAreas gives each area what Cut gives it, for areas as a wall has them:
 // pages with strips of their neighbours that overlap each other, rows of
 // sheets offset like bricks, one far wider than the rest, areas reaching
-// past the drawing, an empty one; also when cutting a list that is itself
-// a cut.
+// past the drawing or far from the others, an empty one; also when cutting
+// a list that is itself a cut.
 void TestDisplayList::cutAreasEqualsCuttingEachArea() {
     const DisplayList grid = RandomDrawing(QSize(240, 135), 400, 11);
     std::vector<QRect> areas;
@@ -145,6 +145,7 @@ void TestDisplayList::cutAreasEqualsCuttingEachArea() {
     areas.emplace_back(-30, 60, 320, 20);
     areas.emplace_back(100, 100, 0, 10);
     areas.emplace_back(500, 500, 40, 40);
+    areas.emplace_back(100000, -90000, 30, 30); // far from the rest
 
     const DisplayList part = grid.Cut(QRect(30, 20, 150, 100));
     for (const DisplayList* list : {&grid, &part}) {

@@ -7,7 +7,6 @@
 #include <velorin/chart/sheet_marks.h>
 #include <velorin/chart/sheets.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace velorin {
@@ -97,46 +96,25 @@ void TOrgChart::RenderPages() {
     pagePictures_.clear();
     sheetMarks_.clear();
 
-    const QSize page(metrics_.printerPageWidth, metrics_.printerPageHeight);
-    const int columns = pageControl_->ColPages();
-    const int rows = pageControl_->RowPages();
-    // Each page keeps only the drawing that reaches it, moved to its own
-    // origin; the pages share the grid's recorded commands.
+    // Each sheet keeps only the drawing that reaches its own area (narrower
+    // than the page on a wall of kept boxes) and the strips it repeats of its
+    // neighbours, moved to its own origin; the sheets share the grid's
+    // recorded commands.
     const DisplayList grid = RenderPageGrid();
-    std::vector<DisplayList> pages;
     const int ox = metrics_.overlapX;
     const int oy = metrics_.overlapY;
     const std::vector<Sheet> wall = ChartSheets(*this);
-    if (!keptSheets_.empty()) {
-        // A wall of kept boxes: each sheet its own area, which may be
-        // narrower than the page, and the strips of its neighbours.
-        std::vector<QRect> areas;
-        areas.reserve(wall.size());
-        for (const Sheet& sheet : wall) {
-            areas.push_back(SheetPrinterRect(*this, sheet).adjusted(-ox, -oy, ox, oy));
-        }
-        pages = grid.CutAreas(areas);
-    } else if (ox > 0 || oy > 0) {
-        // Each page also repeats a strip of its neighbours on every side.
-        std::vector<QRect> areas;
-        areas.reserve(static_cast<size_t>(std::max(0, columns)) *
-                      static_cast<size_t>(std::max(0, rows)));
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                areas.emplace_back(c * page.width() - ox, r * page.height() - oy,
-                                   page.width() + 2 * ox, page.height() + 2 * oy);
-            }
-        }
-        pages = grid.CutAreas(areas);
-    } else {
-        pages = grid.CutPages(page, columns, rows);
+    std::vector<QRect> areas;
+    std::vector<QSize> own;
+    areas.reserve(wall.size());
+    own.reserve(wall.size());
+    for (const Sheet& sheet : wall) {
+        const QRect printed = SheetPrinterRect(*this, sheet);
+        areas.push_back(printed.adjusted(-ox, -oy, ox, oy));
+        own.push_back(printed.size());
     }
+    std::vector<DisplayList> pages = grid.CutAreas(areas);
     if (WantsSheetMarks(metrics_)) {
-        std::vector<QSize> own;
-        own.reserve(wall.size());
-        for (const Sheet& sheet : wall) {
-            own.push_back(SheetPrinterRect(*this, sheet).size());
-        }
         sheetMarks_ = WallSheetMarks(wall, own, metrics_);
     }
     pagePictures_.reserve(pages.size());

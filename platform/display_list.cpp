@@ -349,63 +349,6 @@ DisplayList DisplayList::Cut(const QRect& area) const {
     return page;
 }
 
-std::vector<DisplayList> DisplayList::CutPages(QSize page, int columns, int rows) const {
-    std::vector<DisplayList> pages;
-    if (columns <= 0 || rows <= 0) {
-        return pages;
-    }
-    pages.reserve(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            DisplayList& p = pages.emplace_back(page);
-            p.cut_ = true;
-            p.store_ = store_;
-            p.shift_ = shift_ - QPoint(c * page.width(), r * page.height());
-        }
-    }
-    if (!store_ || page.isEmpty()) {
-        return pages;
-    }
-
-    // Each command visits only the pages its bounds can reach; the test of
-    // Cut then decides, so that both always agree.
-    const int n = CommandCount();
-    auto visit = [&](int i, auto&& onPage) {
-        const QRect bounds = RecordAt(i).rect.translated(shift_);
-        const QRect b = bounds.normalized();
-        if (b.right() < 0 || b.bottom() < 0) {
-            return;
-        }
-        const int c0 = b.left() < 0 ? 0 : b.left() / page.width();
-        const int r0 = b.top() < 0 ? 0 : b.top() / page.height();
-        const int c1 = std::min(columns - 1, b.right() / page.width());
-        const int r1 = std::min(rows - 1, b.bottom() / page.height());
-        for (int r = r0; r <= r1; ++r) {
-            for (int c = c0; c <= c1; ++c) {
-                const QRect area(QPoint(c * page.width(), r * page.height()), page);
-                if (area.intersects(bounds)) {
-                    onPage(static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) +
-                           static_cast<std::size_t>(c));
-                }
-            }
-        }
-    };
-    // Counted first, so that every page holds exactly the room it needs.
-    std::vector<std::size_t> counts(pages.size(), 0);
-    for (int i = 0; i < n; ++i) {
-        visit(i, [&](std::size_t k) { ++counts[k]; });
-    }
-    for (std::size_t k = 0; k < pages.size(); ++k) {
-        pages[k].picks_.reserve(counts[k]);
-    }
-    for (int i = 0; i < n; ++i) {
-        const std::uint32_t index =
-            cut_ ? picks_[static_cast<std::size_t>(i)] : static_cast<std::uint32_t>(i);
-        visit(i, [&](std::size_t k) { pages[k].picks_.push_back(index); });
-    }
-    return pages;
-}
-
 namespace {
 
 // The middle of `values`, which it reorders.

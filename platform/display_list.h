@@ -69,16 +69,10 @@ public:
     // area is empty.
     DisplayList Cut(const QRect& area) const;
 
-    // The cuts of a grid of `columns` x `rows` pages of `page` size whose
-    // first page's corner is (0, 0), in row-major order: the same lists as
-    // Cut gives for each page, found without scanning every command once per
-    // page.
-    std::vector<DisplayList> CutPages(QSize page, int columns, int rows) const;
-
-    // The cuts of any areas, in their order (sheets of different widths,
-    // pages with strips of their neighbours): the same lists as Cut gives
-    // for each non-empty area, found without scanning every command once per
-    // area. An empty area gets an empty list.
+    // The cuts of any areas, in their order (the pages of a grid, sheets of
+    // different widths, pages with strips of their neighbours): the same
+    // lists as Cut gives for each non-empty area, found without scanning
+    // every command once per area. An empty area gets an empty list.
     std::vector<DisplayList> CutAreas(const std::vector<QRect>& areas) const;
 
     int CommandCount() const;

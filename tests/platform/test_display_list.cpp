@@ -80,7 +80,7 @@ DisplayList RandomDrawing(QSize grid, int commands, quint32 seed) {
 class TestDisplayList : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cutPagesEqualsCuttingEveryPage();
+    void cutOfAPageGridEqualsCuttingEveryPage();
     void cutAreasEqualsCuttingEachArea();
     void commandsComeBackAsRecorded();
     void cutOfACutIsTheCutOfTheWhole();
@@ -88,15 +88,21 @@ private Q_SLOTS:
     void shrunkReplayKeepsThinLines();
 };
 
-// Every page of CutPages holds the commands, in order, of a copying cut of
-// the same area, and draws the same pixels.
-void TestDisplayList::cutPagesEqualsCuttingEveryPage() {
+// Every page of a grid cut by CutAreas holds the commands, in order, of a
+// copying cut of the same area, and draws the same pixels.
+void TestDisplayList::cutOfAPageGridEqualsCuttingEveryPage() {
     const QSize page(60, 45);
     const int columns = 4;
     const int rows = 3;
     const DisplayList grid =
         RandomDrawing(QSize(page.width() * columns, page.height() * rows), 400, 7);
-    const std::vector<DisplayList> pages = grid.CutPages(page, columns, rows);
+    std::vector<QRect> areas;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            areas.emplace_back(QPoint(c * page.width(), r * page.height()), page);
+        }
+    }
+    const std::vector<DisplayList> pages = grid.CutAreas(areas);
     QCOMPARE(int(pages.size()), columns * rows);
     int straddling = 0;
     for (int r = 0; r < rows; ++r) {

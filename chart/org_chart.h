@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,30 @@ struct ChartExtremes {
     TOrgBase* Rightmost = nullptr;
     TOrgBase* Topmost = nullptr;
     TOrgBase* Bottommost = nullptr;
+};
+
+// How much of the paper drawing a recording takes (TOrgChart::RecordPaper).
+// Its elements are numbered in the order they go on paper: each visible box
+// followed by its visible side boxes, then the connector segments, then the
+// labels.
+struct PaperRecording {
+    // Whether the element of this number is drawn; every one when unset.
+    std::function<bool(int)> wanted;
+    // Run before and after each element drawn, with its number.
+    std::function<void(int)> drawing;
+    std::function<void(int)> drawn;
+    bool outlines = true;
+    // Only the page outlines that reach this rectangle (printer pixels of
+    // the grid) are drawn; all of them when it is empty.
+    QRect outlineReach;
+    // The canvas as the segments, the labels and the outlines find it. A
+    // recording of every element fills these in; a recording of some starts
+    // each part from them, so that what it draws finds the canvas as a whole
+    // recording leaves it (a drop's head and an opaque label take the brush
+    // the boxes left).
+    std::optional<CanvasState> beforeSegments;
+    std::optional<CanvasState> beforeLabels;
+    std::optional<CanvasState> beforeOutlines;
 };
 
 // The chart itself, free of widgets and printers: it owns everything of a
@@ -226,6 +251,11 @@ public:
     // the page outlines are left out whatever PageOutLine says (a drawing of
     // the chart alone).
     DisplayList RenderPageGrid(bool outlines = true);
+    // The page grid's size, printer pixels.
+    QSize PageGridSize() const;
+    // Records the paper drawing, or the part of it `recording` asks for,
+    // into `grid` (printer pixels from the page grid's corner).
+    void RecordPaper(DisplayList& grid, PaperRecording& recording);
     // The panel rectangle the chart's visible boxes, segments and labels
     // cover; empty for an empty chart.
     QRect ChartExtent() const;

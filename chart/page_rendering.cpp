@@ -41,11 +41,17 @@ void ApplyPrinterResolution(FontValue& font, int printerDpiY, int points) {
 }
 
 // One one-pixel frame on the outermost printer pixels of every page.
-void DrawPageOutlines(Canvas& canvas, int pageWidth, int pageHeight, int columns, int rows) {
+// Only the frames that reach `reach` are drawn, unless it is empty.
+void DrawPageOutlines(Canvas& canvas, int pageWidth, int pageHeight, int columns, int rows,
+                      const QRect& reach) {
     canvas.SetPenWidth(1);
     canvas.SetPenColor(kPageOutlineColor);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
+            if (!reach.isEmpty() &&
+                !reach.intersects(QRect(c * pageWidth, r * pageHeight, pageWidth, pageHeight))) {
+                continue;
+            }
             const int x0 = c * pageWidth;
             const int x1 = x0 + pageWidth - 1;
             const int y0 = r * pageHeight;
@@ -64,12 +70,17 @@ void DrawPageOutlines(Canvas& canvas, int pageWidth, int pageHeight, int columns
     }
 }
 
-// The same frame on each sheet of a wall of kept boxes.
-void DrawSheetOutlines(Canvas& canvas, const TOrgChart& chart, const std::vector<Sheet>& sheets) {
+// The same frame on each sheet of a wall of kept boxes (those that reach
+// `reach`, unless it is empty).
+void DrawSheetOutlines(Canvas& canvas, const TOrgChart& chart, const std::vector<Sheet>& sheets,
+                       const QRect& reach) {
     canvas.SetPenWidth(1);
     canvas.SetPenColor(kPageOutlineColor);
     for (const Sheet& sheet : sheets) {
         const QRect r = SheetPrinterRect(chart, sheet);
+        if (!reach.isEmpty() && !reach.intersects(r)) {
+            continue;
+        }
         const int x0 = r.left();
         const int x1 = r.right();
         const int y0 = r.top();
@@ -169,6 +180,19 @@ const DisplayList* TOrgChart::SheetMarksAt(int index) const {
 }
 
 DisplayList TOrgChart::RenderPageGrid(bool outlines) {
+    DisplayList grid(PageGridSize());
+    PaperRecording whole;
+    whole.outlines = outlines;
+    RecordPaper(grid, whole);
+    return grid;
+}
+
+QSize TOrgChart::PageGridSize() const {
+    return QSize(metrics_.printerPageWidth * pageControl_->ColPages(),
+                 metrics_.printerPageHeight * pageControl_->RowPages());
+}
+
+void TOrgChart::RecordPaper(DisplayList& grid, PaperRecording& recording) {
     const PaintHold held(*this);
 
     const int pageWidth = metrics_.printerPageWidth;
@@ -177,50 +201,72 @@ DisplayList TOrgChart::RenderPageGrid(bool outlines) {
     const int rows = pageControl_->RowPages();
     const int printerDpiY = metrics_.fontDpiY;
 
-    DisplayList grid(QSize(pageWidth * columns, pageHeight * rows));
-    {
-        CanvasState state;
-        // The page layer's font is the default canvas font.
-        const int panelFontPoints = FontValue().Size();
-        ApplyPrinterResolution(state.font, printerDpiY, panelFontPoints);
-        Canvas canvas(grid, state);
-        const PageDrawing page{canvas, metrics_.printerScaleX, metrics_.printerScaleY,
-                               PanelOffsetX(), PanelOffsetY()};
+    CanvasState state;
+    // The page layer's font is the default canvas font.
+    const int panelFontPoints = FontValue().Size();
+    ApplyPrinterResolution(state.font, printerDpiY, panelFontPoints);
+    Canvas canvas(grid, state);
+    const PageDrawing page{canvas, metrics_.printerScaleX, metrics_.printerScaleY, PanelOffsetX(),
+                           PanelOffsetY()};
 
-        canvas.SetBrushColor(pageControl_->BackgroundColor());
-        canvas.FillRect(0, 0, pageWidth * columns, pageHeight * rows);
+    const bool whole = !recording.wanted;
+    int number = 0;
+    const auto draw = [&](auto&& paint) {
+        const int n = number++;
+        if (!whole && !recording.wanted(n)) {
+            return;
+        }
+        if (recording.drawing) {
+            recording.drawing(n);
+        }
+        paint();
+        if (recording.drawn) {
+            recording.drawn(n);
+        }
+    };
+    const auto partStarts = [&](std::optional<CanvasState>& before) {
+        if (whole) {
+            before = state;
+        } else if (before) {
+            state = *before;
+        }
+    };
 
-        // Side boxes go with their box: those of a hidden box stay off paper.
-        for (int i = 0; i < boxes_->MainCount(); ++i) {
-            TOrgBase* box = boxes_->MainItem(i);
-            if (!box->Visible()) {
-                continue;
-            }
-            box->PaintOnPage(page);
-            const TOrgList& children = box->Children();
-            for (int j = 0; j < children.SideCount(); ++j) {
-                TOrgBase* side = children.SideItem(j);
-                if (side->Visible()) {
-                    side->PaintOnPage(page);
-                }
-            }
+    canvas.SetBrushColor(pageControl_->BackgroundColor());
+    canvas.FillRect(0, 0, pageWidth * columns, pageHeight * rows);
+
+    // Side boxes go with their box: those of a hidden box stay off paper.
+    for (int i = 0; i < boxes_->MainCount(); ++i) {
+        TOrgBase* box = boxes_->MainItem(i);
+        if (!box->Visible()) {
+            continue;
         }
-        for (int g = 0; g < lineGroups_->GroupCount(); ++g) {
-            const TOrgLineGroup* group = lineGroups_->GroupAt(g);
-            for (int l = 0; l < group->LineCount(); ++l) {
-                group->LineAt(l)->DrawOnPage(page);
+        draw([&] { box->PaintOnPage(page); });
+        const TOrgList& children = box->Children();
+        for (int j = 0; j < children.SideCount(); ++j) {
+            TOrgBase* side = children.SideItem(j);
+            if (side->Visible()) {
+                draw([&] { side->PaintOnPage(page); });
             }
-        }
-        for (int t = 0; t < textsInfo_->TextCount(); ++t) {
-            textsInfo_->TextAt(t)->DrawOnPage(page);
-        }
-        if (outlines && pageControl_->PageOutLine() && keptSheets_.empty()) {
-            DrawPageOutlines(canvas, pageWidth, pageHeight, columns, rows);
-        } else if (outlines && pageControl_->PageOutLine()) {
-            DrawSheetOutlines(canvas, *this, keptSheets_);
         }
     }
-    return grid;
+    partStarts(recording.beforeSegments);
+    for (int g = 0; g < lineGroups_->GroupCount(); ++g) {
+        const TOrgLineGroup* group = lineGroups_->GroupAt(g);
+        for (int l = 0; l < group->LineCount(); ++l) {
+            draw([&] { group->LineAt(l)->DrawOnPage(page); });
+        }
+    }
+    partStarts(recording.beforeLabels);
+    for (int t = 0; t < textsInfo_->TextCount(); ++t) {
+        draw([&] { textsInfo_->TextAt(t)->DrawOnPage(page); });
+    }
+    partStarts(recording.beforeOutlines);
+    if (recording.outlines && pageControl_->PageOutLine() && keptSheets_.empty()) {
+        DrawPageOutlines(canvas, pageWidth, pageHeight, columns, rows, recording.outlineReach);
+    } else if (recording.outlines && pageControl_->PageOutLine()) {
+        DrawSheetOutlines(canvas, *this, keptSheets_, recording.outlineReach);
+    }
 }
 
 } // namespace velorin

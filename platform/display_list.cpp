@@ -1,5 +1,7 @@
 #include <velorin/platform/display_list.h>
 
+#include <velorin/platform/area_index.h>
+
 #include <QHashFunctions>
 #include <QPainter>
 #include <QPen>
@@ -181,6 +183,10 @@ const DisplayList::Record& DisplayList::RecordAt(int index) const {
     return store_->records[cut_ ? picks_[i] : i];
 }
 
+QRect DisplayList::BoundsAt(int index) const {
+    return RecordAt(index).rect.translated(shift_);
+}
+
 DisplayList::Command DisplayList::CommandAt(int index) const {
     const Record& r = RecordAt(index);
     Command c;
@@ -349,17 +355,6 @@ DisplayList DisplayList::Cut(const QRect& area) const {
     return page;
 }
 
-namespace {
-
-// The middle of `values`, which it reorders.
-int Median(std::vector<int>& values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-} // namespace
-
 std::vector<DisplayList> DisplayList::CutAreas(const std::vector<QRect>& areas) const {
     std::vector<DisplayList> cuts;
     cuts.reserve(areas.size());
@@ -372,107 +367,17 @@ std::vector<DisplayList> DisplayList::CutAreas(const std::vector<QRect>& areas) 
         }
     }
 
-    // The areas sit in the cells of a grid as large as a typical area, so
-    // each command is tested only against the few areas of the cells its
-    // bounds reach; the test of Cut then decides, so that both agree.
-    QRect reach;
-    std::vector<int> widths;
-    std::vector<int> heights;
-    for (const QRect& area : areas) {
-        if (!area.isEmpty()) {
-            reach |= area;
-            widths.push_back(area.width());
-            heights.push_back(area.height());
-        }
-    }
-    if (!store_ || reach.isEmpty()) {
+    if (!store_) {
         return cuts;
     }
-    long long cellWidth = Median(widths);
-    long long cellHeight = Median(heights);
-    const auto cellsAcross = [](long long extent, long long cell) {
-        return (extent + cell - 1) / cell;
-    };
-    // Areas far apart would ask for many cells that hold none: the cells
-    // grow until there are not many more of them than areas.
-    const long long cellLimit = 16 + 4 * static_cast<long long>(widths.size());
-    while (cellsAcross(reach.width(), cellWidth) * cellsAcross(reach.height(), cellHeight) >
-           cellLimit) {
-        cellWidth *= 2;
-        cellHeight *= 2;
-    }
-    const int cellColumns = static_cast<int>(cellsAcross(reach.width(), cellWidth));
-    const int cellRows = static_cast<int>(cellsAcross(reach.height(), cellHeight));
-    // The cells a rectangle of the reach covers, as first and last column
-    // and row; the rectangle must lie in the reach.
-    struct CellSpan {
-        int c0, r0, c1, r1;
-    };
-    const auto span = [&](const QRect& r) {
-        const auto at = [](int offset, long long cell) { return static_cast<int>(offset / cell); };
-        return CellSpan{
-            at(r.left() - reach.left(), cellWidth), at(r.top() - reach.top(), cellHeight),
-            at(r.right() - reach.left(), cellWidth), at(r.bottom() - reach.top(), cellHeight)};
-    };
-    const auto cellIndex = [&](int c, int r) {
-        return static_cast<std::size_t>(r) * static_cast<std::size_t>(cellColumns) +
-               static_cast<std::size_t>(c);
-    };
-
-    // Each cell's areas, stored one cell after another.
-    std::vector<std::size_t> firstInCell(
-        static_cast<std::size_t>(cellColumns) * static_cast<std::size_t>(cellRows) + 1);
-    const auto forEachCellOf = [&](const QRect& r, auto&& onCell) {
-        const CellSpan s = span(r);
-        for (int row = s.r0; row <= s.r1; ++row) {
-            for (int column = s.c0; column <= s.c1; ++column) {
-                onCell(cellIndex(column, row));
-            }
-        }
-    };
-    for (const QRect& area : areas) {
-        if (!area.isEmpty()) {
-            forEachCellOf(area, [&](std::size_t cell) { ++firstInCell[cell + 1]; });
-        }
-    }
-    for (std::size_t cell = 1; cell < firstInCell.size(); ++cell) {
-        firstInCell[cell] += firstInCell[cell - 1];
-    }
-    std::vector<std::uint32_t> cellAreas(firstInCell.back());
-    {
-        std::vector<std::size_t> next(firstInCell.begin(), firstInCell.end() - 1);
-        for (std::size_t a = 0; a < areas.size(); ++a) {
-            if (!areas[a].isEmpty()) {
-                forEachCellOf(areas[a], [&](std::size_t cell) {
-                    cellAreas[next[cell]++] = static_cast<std::uint32_t>(a);
-                });
-            }
-        }
-    }
-
-    // An area in several cells the command reaches is tested once.
-    std::vector<int> testedFor(areas.size(), -1);
+    // The test of Cut decides, so that both agree.
+    const AreaIndex index(areas);
     const int n = CommandCount();
     for (int i = 0; i < n; ++i) {
-        const QRect bounds = RecordAt(i).rect.translated(shift_);
-        const QRect inReach = bounds.normalized() & reach;
-        if (inReach.isEmpty()) {
-            continue;
-        }
-        const std::uint32_t index =
+        const std::uint32_t pick =
             cut_ ? picks_[static_cast<std::size_t>(i)] : static_cast<std::uint32_t>(i);
-        forEachCellOf(inReach, [&](std::size_t cell) {
-            for (std::size_t k = firstInCell[cell]; k < firstInCell[cell + 1]; ++k) {
-                const std::uint32_t a = cellAreas[k];
-                if (testedFor[a] == i) {
-                    continue;
-                }
-                testedFor[a] = i;
-                if (areas[a].intersects(bounds)) {
-                    cuts[a].picks_.push_back(index);
-                }
-            }
-        });
+        index.ForEachHit(RecordAt(i).rect.translated(shift_),
+                         [&cuts, pick](std::uint32_t a) { cuts[a].picks_.push_back(pick); });
     }
     return cuts;
 }

@@ -76,6 +76,8 @@ public:
     std::vector<DisplayList> CutAreas(const std::vector<QRect>& areas) const;
 
     int CommandCount() const;
+    // What command `index` can touch, in the list's own coordinates.
+    QRect BoundsAt(int index) const;
     bool IsEmpty() const { return CommandCount() == 0; }
     void Clear();
 

@@ -2,6 +2,7 @@
 
 #include <velorin/chart/kept_sheets.h>
 #include <velorin/chart/org_chart.h>
+#include <velorin/chart/sheet_stream.h>
 #include <velorin/chart/sheets.h>
 #include <velorin/print/overview_sheet.h>
 #include <velorin/print/preview_printer.h>
@@ -44,6 +45,27 @@ struct SheetPictures {
     const DisplayList* marks = nullptr;
 };
 
+// The pages a PDF is written from, asked for in order: how many, the size
+// of each picture, and each picture with its marks.
+struct PdfPages {
+    int count = 0;
+    std::function<QSize(int)> size;
+    std::function<SheetPictures(int)> at;
+};
+
+PdfPages InMemory(const std::vector<SheetPictures>& pages) {
+    return {static_cast<int>(pages.size()),
+            [&pages](int i) { return pages[static_cast<std::size_t>(i)].page->Size(); },
+            [&pages](int i) { return pages[static_cast<std::size_t>(i)]; }};
+}
+
+PdfPages Streamed(SheetStream& stream) {
+    return {stream.Count(), [&stream](int i) { return stream.PageSize(i); },
+            [&stream](int i) {
+                return SheetPictures{&stream.Page(i), stream.Marks(i)};
+            }};
+}
+
 bool Fail(QString* error, const QString& text) {
     if (error) {
         *error = text;
@@ -56,17 +78,17 @@ bool Fail(QString* error, const QString& text) {
 // sheet of paper the metrics name with the picture at its margins' corner.
 // `overview`, when set, draws a first page into the printable area it is
 // given (device pixels of the page).
-bool WritePdf(const std::vector<SheetPictures>& pages, int dpi, const PageMetrics& metrics,
-              QPdfWriter& writer, const QString& path, QString* error,
+bool WritePdf(const PdfPages& pages, int dpi, const PageMetrics& metrics, QPdfWriter& writer,
+              const QString& path, QString* error,
               const std::function<void(QPainter&, const QRect&)>& overview = {}) {
-    if (pages.empty()) {
+    if (pages.count == 0) {
         return Fail(error, QStringLiteral("There are no pages to save."));
     }
     // Sheets of a wall of kept boxes may be narrower than the page; the page
     // is as large as the widest and tallest of them.
     QSize pixels;
-    for (const SheetPictures& sheet : pages) {
-        pixels = pixels.expandedTo(sheet.page->Size());
+    for (int i = 0; i < pages.count; ++i) {
+        pixels = pixels.expandedTo(pages.size(i));
     }
     QPoint corner;
     const bool onPaper = metrics.paperWidth > 0 && metrics.paperHeight > 0;
@@ -89,11 +111,12 @@ bool WritePdf(const std::vector<SheetPictures>& pages, int dpi, const PageMetric
     bool first = true;
     if (overview) {
         painter.save();
-        overview(painter, QRect(corner, pages.front().page->Size()));
+        overview(painter, QRect(corner, pages.size(0)));
         painter.restore();
         first = false;
     }
-    for (const SheetPictures& sheet : pages) {
+    for (int i = 0; i < pages.count; ++i) {
+        const SheetPictures sheet = pages.at(i);
         if (!first && !writer.newPage()) {
             painter.end();
             return Fail(error, QStringLiteral("Cannot add a page to %1.").arg(path));
@@ -119,11 +142,8 @@ bool WritePdf(const std::vector<SheetPictures>& pages, int dpi, const PageMetric
     return true;
 }
 
-// The chart's pages, or those of the given indices in their order.
-std::vector<SheetPictures> CurrentPages(TOrgChart& chart, const std::vector<int>* only) {
-    if (!PagesFitGrid(chart)) {
-        chart.RenderPages();
-    }
+// The chart's rendered pages, or those of the given indices in their order.
+std::vector<SheetPictures> RenderedPages(const TOrgChart& chart, const std::vector<int>* only) {
     const auto& pictures = chart.PagePictures();
     std::vector<SheetPictures> pages;
     const auto take = [&](int index) {
@@ -144,32 +164,48 @@ std::vector<SheetPictures> CurrentPages(TOrgChart& chart, const std::vector<int>
     return pages;
 }
 
+// The chart's pages, or those of the given indices, into `writer`: the
+// rendered ones when they are current, else drawn a batch at a time and not
+// kept, so that the whole page grid's drawing is never in memory at once.
+bool WriteChartPdf(TOrgChart& chart, const std::vector<int>* only, QPdfWriter& writer,
+                   const QString& path, QString* error,
+                   const std::function<void(QPainter&, const QRect&)>& overview = {}) {
+    const int dpi = chart.Metrics().printerDpiX;
+    if (PagesFitGrid(chart)) {
+        const std::vector<SheetPictures> pages = RenderedPages(chart, only);
+        return WritePdf(InMemory(pages), dpi, chart.Metrics(), writer, path, error, overview);
+    }
+    SheetStream stream(chart, only);
+    return WritePdf(Streamed(stream), dpi, chart.Metrics(), writer, path, error, overview);
+}
+
 } // namespace
 
 bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error) {
-    const std::vector<SheetPictures> pages = CurrentPages(chart, nullptr);
+    // Drawn in full before the file is made, so that a drawing that fails
+    // leaves no file behind.
+    if (!PagesFitGrid(chart)) {
+        chart.RenderPages();
+    }
+    const std::vector<SheetPictures> pages = RenderedPages(chart, nullptr);
     QPdfWriter writer(path);
-    return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer, path, error);
+    return WritePdf(InMemory(pages), chart.Metrics().printerDpiX, chart.Metrics(), writer, path,
+                    error);
 }
 
 bool SavePagesAsPdf(TOrgChart& chart, QIODevice& device, QString* error) {
-    const std::vector<SheetPictures> pages = CurrentPages(chart, nullptr);
     QPdfWriter writer(&device);
-    return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer,
-                    QStringLiteral("the PDF"), error);
+    return WriteChartPdf(chart, nullptr, writer, QStringLiteral("the PDF"), error);
 }
 
 bool SaveSelectedPagesAsPdf(TOrgChart& chart, const std::vector<int>& pageIndices,
                             QIODevice& device, QString* error) {
-    const std::vector<SheetPictures> pages = CurrentPages(chart, &pageIndices);
     QPdfWriter writer(&device);
-    return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer,
-                    QStringLiteral("the PDF"), error);
+    return WriteChartPdf(chart, &pageIndices, writer, QStringLiteral("the PDF"), error);
 }
 
 bool SaveSheetsAsPdf(TOrgChart& chart, QIODevice& device, const SheetPdfOptions& options,
                      QString* error) {
-    const std::vector<SheetPictures> pages = CurrentPages(chart, options.pages);
     std::function<void(QPainter&, const QRect&)> overview;
     std::optional<OverviewSheet> sheet;
     if (options.overview) {
@@ -177,8 +213,7 @@ bool SaveSheetsAsPdf(TOrgChart& chart, QIODevice& device, const SheetPdfOptions&
         overview = [&sheet](QPainter& painter, const QRect& area) { sheet->Draw(painter, area); };
     }
     QPdfWriter writer(&device);
-    return WritePdf(pages, chart.Metrics().printerDpiX, chart.Metrics(), writer,
-                    QStringLiteral("the PDF"), error, overview);
+    return WriteChartPdf(chart, options.pages, writer, QStringLiteral("the PDF"), error, overview);
 }
 
 bool SavePosterPdf(TOrgChart& chart, QIODevice& device, QString* error, QString* note) {
@@ -245,7 +280,8 @@ bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path, QStri
         overview = [sheet](QPainter& painter, const QRect& area) { sheet->Draw(painter, area); };
     }
     QPdfWriter writer(path);
-    return WritePdf(pages, store.PrinterDpiX(), store.Metrics(), writer, path, error, overview);
+    return WritePdf(InMemory(pages), store.PrinterDpiX(), store.Metrics(), writer, path, error,
+                    overview);
 }
 
 } // namespace velorin

@@ -18,10 +18,16 @@ class TPreviewPrinter;
 // written.
 bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error = nullptr);
 // The same into an open device (the caller decides where the bytes go).
+// When the chart has no pages for its current grid and metrics, they are
+// drawn a batch at a time as they are written and not kept (the chart's
+// pages stay as they were): a large chart's whole page drawing is never in
+// memory at once. An exception from drawing (a box's drawing handler) may
+// then come after some pages have gone to the device.
 bool SavePagesAsPdf(TOrgChart& chart, QIODevice& device, QString* error = nullptr);
 
 // Writes only the pages of the given indices (0-based, in page order of
 // PagePictures), in the order given; indices outside the pages are left out.
+// Pages not yet rendered are drawn as they are written, as above.
 bool SaveSelectedPagesAsPdf(TOrgChart& chart, const std::vector<int>& pageIndices,
                             QIODevice& device, QString* error = nullptr);
 

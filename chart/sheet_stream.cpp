@@ -1,0 +1,142 @@
+#include <velorin/chart/sheet_stream.h>
+
+#include <velorin/chart/kept_sheets.h>
+#include <velorin/chart/sheet_marks.h>
+#include <velorin/chart/sheets.h>
+#include <velorin/platform/area_index.h>
+
+#include <algorithm>
+
+namespace velorin {
+
+namespace {
+
+// About this many batches: each draw of a batch walks every element, and
+// each batch's drawing is in memory while its pages are handed on.
+constexpr int kBatches = 32;
+constexpr int kLeastBatchSize = 64;
+
+// Commands kept while elements are measured before the list is emptied.
+constexpr int kMeasureCommands = 4096;
+
+} // namespace
+
+SheetStream::SheetStream(TOrgChart& chart, const std::vector<int>* only, int sheetsPerBatch)
+    : chart_(chart) {
+    const std::vector<Sheet> wall = ChartSheets(chart);
+    const PageMetrics& metrics = chart.Metrics();
+    const int ox = metrics.overlapX;
+    const int oy = metrics.overlapY;
+    std::vector<QRect> printed;
+    printed.reserve(wall.size());
+    for (const Sheet& sheet : wall) {
+        printed.push_back(SheetPrinterRect(chart, sheet));
+    }
+    const auto take = [&](int s) {
+        if (s >= 0 && s < static_cast<int>(wall.size())) {
+            sheetOf_.push_back(s);
+            areas_.push_back(printed[static_cast<std::size_t>(s)].adjusted(-ox, -oy, ox, oy));
+        }
+    };
+    if (only) {
+        for (const int s : *only) {
+            take(s);
+        }
+    } else {
+        for (int s = 0; s < static_cast<int>(wall.size()); ++s) {
+            take(s);
+        }
+    }
+    if (WantsSheetMarks(metrics)) {
+        std::vector<QSize> own;
+        own.reserve(printed.size());
+        for (const QRect& r : printed) {
+            own.push_back(r.size());
+        }
+        marks_ = WallSheetMarks(wall, own, metrics);
+    }
+    batchSize_ = sheetsPerBatch > 0
+                     ? sheetsPerBatch
+                     : std::max(kLeastBatchSize, (Count() + kBatches - 1) / kBatches);
+    FindBatchElements();
+}
+
+void SheetStream::FindBatchElements() {
+    batchElements_.resize(static_cast<std::size_t>((Count() + batchSize_ - 1) / batchSize_));
+    const AreaIndex sheets(areas_);
+    // Each element is drawn, and what it draws is looked up among the
+    // sheets; the drawing is thrown away as it goes.
+    DisplayList scratch(chart_.PageGridSize());
+    int first = 0;
+    wholeDrawing_.outlines = false;
+    wholeDrawing_.drawing = [&](int) { first = scratch.CommandCount(); };
+    wholeDrawing_.drawn = [&](int element) {
+        QRect cover;
+        for (int i = first; i < scratch.CommandCount(); ++i) {
+            cover |= scratch.BoundsAt(i);
+        }
+        const auto number = static_cast<std::uint32_t>(element);
+        sheets.ForEachHit(cover, [&](std::uint32_t k) {
+            std::vector<std::uint32_t>& elements =
+                batchElements_[k / static_cast<std::uint32_t>(batchSize_)];
+            // Elements come in paper order: one already listed is the last.
+            if (elements.empty() || elements.back() != number) {
+                elements.push_back(number);
+            }
+        });
+        if (scratch.CommandCount() > kMeasureCommands) {
+            scratch.Clear();
+        }
+    };
+    chart_.RecordPaper(scratch, wholeDrawing_);
+    wholeDrawing_.drawing = nullptr;
+    wholeDrawing_.drawn = nullptr;
+    for (std::vector<std::uint32_t>& elements : batchElements_) {
+        elements.shrink_to_fit();
+    }
+}
+
+void SheetStream::DrawBatch(int batch) {
+    pages_.clear();
+    batch_ = batch;
+    const int first = batch * batchSize_;
+    const int last = std::min(Count(), first + batchSize_);
+    const std::vector<QRect> areas(areas_.begin() + first, areas_.begin() + last);
+    QRect reach;
+    for (const QRect& area : areas) {
+        reach |= area;
+    }
+    const std::vector<std::uint32_t>& elements = batchElements_[static_cast<std::size_t>(batch)];
+    PaperRecording part;
+    part.beforeSegments = wholeDrawing_.beforeSegments;
+    part.beforeLabels = wholeDrawing_.beforeLabels;
+    part.beforeOutlines = wholeDrawing_.beforeOutlines;
+    part.outlineReach = reach;
+    // Elements are asked for in paper order, as the batch lists them.
+    std::size_t next = 0;
+    part.wanted = [&elements, &next](int element) {
+        const auto n = static_cast<std::uint32_t>(element);
+        while (next < elements.size() && elements[next] < n) {
+            ++next;
+        }
+        return next < elements.size() && elements[next] == n;
+    };
+    DisplayList band(chart_.PageGridSize());
+    chart_.RecordPaper(band, part);
+    pages_ = band.CutAreas(areas);
+}
+
+const DisplayList& SheetStream::Page(int k) {
+    const int batch = k / batchSize_;
+    if (batch != batch_) {
+        DrawBatch(batch);
+    }
+    return pages_[static_cast<std::size_t>(k - batch * batchSize_)];
+}
+
+const DisplayList* SheetStream::Marks(int k) const {
+    const auto sheet = static_cast<std::size_t>(sheetOf_[static_cast<std::size_t>(k)]);
+    return sheet < marks_.size() ? &marks_[sheet] : nullptr;
+}
+
+} // namespace velorin

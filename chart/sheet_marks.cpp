@@ -242,11 +242,22 @@ DisplayList SheetMarks(const Sheet& sheet, const std::vector<Sheet>& wall, QSize
 
 std::vector<DisplayList> WallSheetMarks(const std::vector<Sheet>& wall,
                                         const std::vector<QSize>& own, const PageMetrics& metrics) {
+    std::vector<int> every(wall.size());
+    for (std::size_t i = 0; i < wall.size(); ++i) {
+        every[i] = static_cast<int>(i);
+    }
+    return WallSheetMarks(wall, own, metrics, every);
+}
+
+std::vector<DisplayList> WallSheetMarks(const std::vector<Sheet>& wall,
+                                        const std::vector<QSize>& own, const PageMetrics& metrics,
+                                        const std::vector<int>& which) {
     const WallRows rows(wall);
     std::vector<DisplayList> marks;
-    marks.reserve(wall.size());
-    for (std::size_t i = 0; i < wall.size(); ++i) {
-        marks.push_back(DrawMarks(wall[i], rows, own[i], metrics));
+    marks.reserve(which.size());
+    for (const int i : which) {
+        const auto sheet = static_cast<std::size_t>(i);
+        marks.push_back(DrawMarks(wall[sheet], rows, own[sheet], metrics));
     }
     return marks;
 }

@@ -26,6 +26,11 @@ DisplayList SheetMarks(const Sheet& sheet, const std::vector<Sheet>& wall, QSize
 // of each sheet's own area, in the same order.
 std::vector<DisplayList> WallSheetMarks(const std::vector<Sheet>& wall,
                                         const std::vector<QSize>& own, const PageMetrics& metrics);
+// The same for only the sheets `which` names (indices into `wall`), in
+// its order.
+std::vector<DisplayList> WallSheetMarks(const std::vector<Sheet>& wall,
+                                        const std::vector<QSize>& own, const PageMetrics& metrics,
+                                        const std::vector<int>& which);
 
 // Whether the metrics ask for anything in the margins.
 bool WantsSheetMarks(const PageMetrics& metrics);

@@ -22,18 +22,19 @@ constexpr int kMeasureCommands = 4096;
 } // namespace
 
 SheetStream::SheetStream(TOrgChart& chart, const std::vector<int>* only, int sheetsPerBatch)
-    : chart_(chart) {
-    const std::vector<Sheet> wall = ChartSheets(chart);
+    : chart_(chart), wall_(ChartSheets(chart)), wantsMarks_(WantsSheetMarks(chart.Metrics())) {
     const PageMetrics& metrics = chart.Metrics();
     const int ox = metrics.overlapX;
     const int oy = metrics.overlapY;
     std::vector<QRect> printed;
-    printed.reserve(wall.size());
-    for (const Sheet& sheet : wall) {
+    printed.reserve(wall_.size());
+    own_.reserve(wall_.size());
+    for (const Sheet& sheet : wall_) {
         printed.push_back(SheetPrinterRect(chart, sheet));
+        own_.push_back(printed.back().size());
     }
     const auto take = [&](int s) {
-        if (s >= 0 && s < static_cast<int>(wall.size())) {
+        if (s >= 0 && s < static_cast<int>(wall_.size())) {
             sheetOf_.push_back(s);
             areas_.push_back(printed[static_cast<std::size_t>(s)].adjusted(-ox, -oy, ox, oy));
         }
@@ -43,17 +44,9 @@ SheetStream::SheetStream(TOrgChart& chart, const std::vector<int>* only, int she
             take(s);
         }
     } else {
-        for (int s = 0; s < static_cast<int>(wall.size()); ++s) {
+        for (int s = 0; s < static_cast<int>(wall_.size()); ++s) {
             take(s);
         }
-    }
-    if (WantsSheetMarks(metrics)) {
-        std::vector<QSize> own;
-        own.reserve(printed.size());
-        for (const QRect& r : printed) {
-            own.push_back(r.size());
-        }
-        marks_ = WallSheetMarks(wall, own, metrics);
     }
     batchSize_ = sheetsPerBatch > 0
                      ? sheetsPerBatch
@@ -98,6 +91,7 @@ void SheetStream::FindBatchElements() {
 
 void SheetStream::DrawBatch(int batch) {
     pages_.clear();
+    marks_.clear();
     batch_ = batch;
     const int first = batch * batchSize_;
     const int last = std::min(Count(), first + batchSize_);
@@ -124,19 +118,30 @@ void SheetStream::DrawBatch(int batch) {
     DisplayList band(chart_.PageGridSize());
     chart_.RecordPaper(band, part);
     pages_ = band.CutAreas(areas);
+    if (wantsMarks_) {
+        const std::vector<int> sheets(sheetOf_.begin() + first, sheetOf_.begin() + last);
+        marks_ = WallSheetMarks(wall_, own_, chart_.Metrics(), sheets);
+    }
 }
 
-const DisplayList& SheetStream::Page(int k) {
+void SheetStream::TakeBatchOf(int k) {
     const int batch = k / batchSize_;
     if (batch != batch_) {
         DrawBatch(batch);
     }
-    return pages_[static_cast<std::size_t>(k - batch * batchSize_)];
 }
 
-const DisplayList* SheetStream::Marks(int k) const {
-    const auto sheet = static_cast<std::size_t>(sheetOf_[static_cast<std::size_t>(k)]);
-    return sheet < marks_.size() ? &marks_[sheet] : nullptr;
+const DisplayList& SheetStream::Page(int k) {
+    TakeBatchOf(k);
+    return pages_[static_cast<std::size_t>(k % batchSize_)];
+}
+
+const DisplayList* SheetStream::Marks(int k) {
+    if (!wantsMarks_) {
+        return nullptr;
+    }
+    TakeBatchOf(k);
+    return &marks_[static_cast<std::size_t>(k % batchSize_)];
 }
 
 } // namespace velorin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <velorin/chart/org_chart.h>
+#include <velorin/chart/sheets.h>
 #include <velorin/platform/display_list.h>
 
 #include <QRect>
@@ -34,24 +35,31 @@ public:
     // Picture `k`. It stays valid until a picture of another batch is asked
     // for; asking in order draws each batch once.
     const DisplayList& Page(int k);
-    // What goes in the margins of picture `k`'s sheet; null when nothing.
-    const DisplayList* Marks(int k) const;
+    // What goes in the margins of picture `k`'s sheet, null when the
+    // metrics ask for nothing; valid as long as the picture.
+    const DisplayList* Marks(int k);
 
 private:
     // Numbers the elements of each batch, from what each covers on paper.
     void FindBatchElements();
+    // Makes the pictures and marks of the batch that holds picture `k`,
+    // unless they are the current ones.
+    void TakeBatchOf(int k);
     void DrawBatch(int batch);
 
     TOrgChart& chart_;
-    std::vector<QRect> areas_;       // each picture's area of the page grid
-    std::vector<int> sheetOf_;       // each picture's sheet in the wall
-    std::vector<DisplayList> marks_; // each sheet of the wall's margin marks
+    std::vector<Sheet> wall_;
+    std::vector<QSize> own_; // each sheet's own area, printer pixels
+    bool wantsMarks_ = false;
+    std::vector<QRect> areas_; // each picture's area of the page grid
+    std::vector<int> sheetOf_; // each picture's sheet in the wall
     int batchSize_ = 1;
     // Each batch's elements, in paper order.
     std::vector<std::vector<std::uint32_t>> batchElements_;
     PaperRecording wholeDrawing_; // the canvas states of a whole drawing
     int batch_ = -1;
     std::vector<DisplayList> pages_; // the current batch's pictures
+    std::vector<DisplayList> marks_; // and their sheets' margin marks
 };
 
 } // namespace velorin

@@ -125,7 +125,7 @@ private Q_SLOTS:
     // A selection in any order, with a sheet twice and one that does not
     // exist, asked for out of order too.
     void aSelectionTakesItsSheetsInItsOrder() {
-        Organisation o(false, false);
+        Organisation o(false, true);
         const auto& pictures = o.chart.PagePictures();
         const int count = static_cast<int>(pictures.size());
         std::vector<int> only(static_cast<size_t>(count));
@@ -151,6 +151,7 @@ private Q_SLOTS:
                                                           .arg(k)
                                                           .arg(sheet + 1)
                                                           .arg(difference)));
+            QVERIFY(Difference(*stream.Marks(k), *o.chart.SheetMarksAt(sheet)).isEmpty());
         }
     }
 };

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace velorin {
@@ -20,8 +19,32 @@ public:
     explicit AreaIndex(const std::vector<QRect>& areas);
 
     // Calls `hit` once with the index of each area `rect` intersects, in no
-    // set order.
-    void ForEachHit(const QRect& rect, const std::function<void(std::uint32_t)>& hit) const;
+    // set order. (A template: it runs for every command of a page grid.)
+    template <typename Hit> void ForEachHit(const QRect& rect, Hit&& hit) const {
+        const QRect inReach = rect.normalized() & reach_;
+        if (inReach.isEmpty()) {
+            return;
+        }
+        const std::size_t query = ++query_;
+        const CellSpan s = Span(inReach);
+        for (int row = s.r0; row <= s.r1; ++row) {
+            for (int column = s.c0; column <= s.c1; ++column) {
+                const std::size_t cell =
+                    static_cast<std::size_t>(row) * static_cast<std::size_t>(cellColumns_) +
+                    static_cast<std::size_t>(column);
+                for (std::size_t k = firstInCell_[cell]; k < firstInCell_[cell + 1]; ++k) {
+                    const std::uint32_t a = cellAreas_[k];
+                    if (testedIn_[a] == query) {
+                        continue;
+                    }
+                    testedIn_[a] = query;
+                    if (areas_[a].intersects(rect)) {
+                        hit(a);
+                    }
+                }
+            }
+        }
+    }
 
 private:
     struct CellSpan {

@@ -94,16 +94,29 @@ struct ChartExtremes {
     TOrgBase* Bottommost = nullptr;
 };
 
+// One element of the paper drawing: a box (or side box), a connector
+// segment or a label; exactly one is set.
+struct PaperElement {
+    TOrgBase* box = nullptr;
+    TOrgLine* segment = nullptr;
+    TOrgLabel* label = nullptr;
+};
+
+// Some of the paper drawing's elements, each part in paper order: boxes
+// each followed by its side boxes, segments, labels.
+struct PaperSelection {
+    std::vector<TOrgBase*> boxes;
+    std::vector<TOrgLine*> segments;
+    std::vector<TOrgLabel*> labels;
+};
+
 // How much of the paper drawing a recording takes (TOrgChart::RecordPaper).
-// Its elements are numbered in the order they go on paper: each visible box
-// followed by its visible side boxes, then the connector segments, then the
-// labels.
 struct PaperRecording {
-    // Whether the element of this number is drawn; every one when unset.
-    std::function<bool(int)> wanted;
-    // Run before and after each element drawn, with its number.
-    std::function<void(int)> drawing;
-    std::function<void(int)> drawn;
+    // The elements drawn; every visible one when null.
+    const PaperSelection* only = nullptr;
+    // Run before and after each element drawn.
+    std::function<void()> drawing;
+    std::function<void(const PaperElement&)> drawn;
     bool outlines = true;
     // Only the page outlines that reach this rectangle (printer pixels of
     // the grid) are drawn; all of them when it is empty.

@@ -209,19 +209,14 @@ void TOrgChart::RecordPaper(DisplayList& grid, PaperRecording& recording) {
     const PageDrawing page{canvas, metrics_.printerScaleX, metrics_.printerScaleY, PanelOffsetX(),
                            PanelOffsetY()};
 
-    const bool whole = !recording.wanted;
-    int number = 0;
-    const auto draw = [&](auto&& paint) {
-        const int n = number++;
-        if (!whole && !recording.wanted(n)) {
-            return;
-        }
+    const bool whole = recording.only == nullptr;
+    const auto draw = [&](const PaperElement& element, auto&& paint) {
         if (recording.drawing) {
-            recording.drawing(n);
+            recording.drawing();
         }
         paint();
         if (recording.drawn) {
-            recording.drawn(n);
+            recording.drawn(element);
         }
     };
     const auto partStarts = [&](std::optional<CanvasState>& before) {
@@ -235,31 +230,54 @@ void TOrgChart::RecordPaper(DisplayList& grid, PaperRecording& recording) {
     canvas.SetBrushColor(pageControl_->BackgroundColor());
     canvas.FillRect(0, 0, pageWidth * columns, pageHeight * rows);
 
-    // Side boxes go with their box: those of a hidden box stay off paper.
-    for (int i = 0; i < boxes_->MainCount(); ++i) {
-        TOrgBase* box = boxes_->MainItem(i);
-        if (!box->Visible()) {
-            continue;
-        }
-        draw([&] { box->PaintOnPage(page); });
-        const TOrgList& children = box->Children();
-        for (int j = 0; j < children.SideCount(); ++j) {
-            TOrgBase* side = children.SideItem(j);
-            if (side->Visible()) {
-                draw([&] { side->PaintOnPage(page); });
+    const auto paintBox = [&](TOrgBase* box) {
+        draw({box, nullptr, nullptr}, [&] { box->PaintOnPage(page); });
+    };
+    const auto drawSegment = [&](TOrgLine* segment) {
+        draw({nullptr, segment, nullptr}, [&] { segment->DrawOnPage(page); });
+    };
+    const auto drawLabel = [&](TOrgLabel* label) {
+        draw({nullptr, nullptr, label}, [&] { label->DrawOnPage(page); });
+    };
+    if (whole) {
+        // Side boxes go with their box: those of a hidden box stay off paper.
+        for (int i = 0; i < boxes_->MainCount(); ++i) {
+            TOrgBase* box = boxes_->MainItem(i);
+            if (!box->Visible()) {
+                continue;
+            }
+            paintBox(box);
+            const TOrgList& children = box->Children();
+            for (int j = 0; j < children.SideCount(); ++j) {
+                TOrgBase* side = children.SideItem(j);
+                if (side->Visible()) {
+                    paintBox(side);
+                }
             }
         }
-    }
-    partStarts(recording.beforeSegments);
-    for (int g = 0; g < lineGroups_->GroupCount(); ++g) {
-        const TOrgLineGroup* group = lineGroups_->GroupAt(g);
-        for (int l = 0; l < group->LineCount(); ++l) {
-            draw([&] { group->LineAt(l)->DrawOnPage(page); });
+        partStarts(recording.beforeSegments);
+        for (int g = 0; g < lineGroups_->GroupCount(); ++g) {
+            const TOrgLineGroup* group = lineGroups_->GroupAt(g);
+            for (int l = 0; l < group->LineCount(); ++l) {
+                drawSegment(group->LineAt(l));
+            }
         }
-    }
-    partStarts(recording.beforeLabels);
-    for (int t = 0; t < textsInfo_->TextCount(); ++t) {
-        draw([&] { textsInfo_->TextAt(t)->DrawOnPage(page); });
+        partStarts(recording.beforeLabels);
+        for (int t = 0; t < textsInfo_->TextCount(); ++t) {
+            drawLabel(textsInfo_->TextAt(t));
+        }
+    } else {
+        for (TOrgBase* box : recording.only->boxes) {
+            paintBox(box);
+        }
+        partStarts(recording.beforeSegments);
+        for (TOrgLine* segment : recording.only->segments) {
+            drawSegment(segment);
+        }
+        partStarts(recording.beforeLabels);
+        for (TOrgLabel* label : recording.only->labels) {
+            drawLabel(label);
+        }
     }
     partStarts(recording.beforeOutlines);
     if (recording.outlines && pageControl_->PageOutLine() && keptSheets_.empty()) {

@@ -64,19 +64,26 @@ void SheetStream::FindBatchElements() {
     DisplayList scratch(chart_.PageGridSize());
     int first = 0;
     wholeDrawing_.outlines = false;
-    wholeDrawing_.drawing = [&](int) { first = scratch.CommandCount(); };
-    wholeDrawing_.drawn = [&](int element) {
+    wholeDrawing_.drawing = [&] { first = scratch.CommandCount(); };
+    wholeDrawing_.drawn = [&](const PaperElement& element) {
         QRect cover;
         for (int i = first; i < scratch.CommandCount(); ++i) {
             cover |= scratch.BoundsAt(i);
         }
-        const auto number = static_cast<std::uint32_t>(element);
         sheets.ForEachHit(cover, [&](std::uint32_t k) {
-            std::vector<std::uint32_t>& elements =
-                batchElements_[k / static_cast<std::uint32_t>(batchSize_)];
+            PaperSelection& batch = batchElements_[k / static_cast<std::uint32_t>(batchSize_)];
             // Elements come in paper order: one already listed is the last.
-            if (elements.empty() || elements.back() != number) {
-                elements.push_back(number);
+            const auto add = [](auto& list, auto* item) {
+                if (list.empty() || list.back() != item) {
+                    list.push_back(item);
+                }
+            };
+            if (element.box) {
+                add(batch.boxes, element.box);
+            } else if (element.segment) {
+                add(batch.segments, element.segment);
+            } else {
+                add(batch.labels, element.label);
             }
         });
         if (scratch.CommandCount() > kMeasureCommands) {
@@ -86,8 +93,10 @@ void SheetStream::FindBatchElements() {
     chart_.RecordPaper(scratch, wholeDrawing_);
     wholeDrawing_.drawing = nullptr;
     wholeDrawing_.drawn = nullptr;
-    for (std::vector<std::uint32_t>& elements : batchElements_) {
-        elements.shrink_to_fit();
+    for (PaperSelection& batch : batchElements_) {
+        batch.boxes.shrink_to_fit();
+        batch.segments.shrink_to_fit();
+        batch.labels.shrink_to_fit();
     }
 }
 
@@ -102,21 +111,12 @@ void SheetStream::DrawBatch(int batch) {
     for (const QRect& area : areas) {
         reach |= area;
     }
-    const std::vector<std::uint32_t>& elements = batchElements_[static_cast<std::size_t>(batch)];
     PaperRecording part;
+    part.only = &batchElements_[static_cast<std::size_t>(batch)];
     part.beforeSegments = wholeDrawing_.beforeSegments;
     part.beforeLabels = wholeDrawing_.beforeLabels;
     part.beforeOutlines = wholeDrawing_.beforeOutlines;
     part.outlineReach = reach;
-    // Elements are asked for in paper order, as the batch lists them.
-    std::size_t next = 0;
-    part.wanted = [&elements, &next](int element) {
-        const auto n = static_cast<std::uint32_t>(element);
-        while (next < elements.size() && elements[next] < n) {
-            ++next;
-        }
-        return next < elements.size() && elements[next] == n;
-    };
     DisplayList band(chart_.PageGridSize());
     chart_.RecordPaper(band, part);
     pages_ = band.CutAreas(areas);

@@ -55,7 +55,7 @@ private:
     std::vector<int> sheetOf_; // each picture's sheet in the wall
     int batchSize_ = 1;
     // Each batch's elements, in paper order.
-    std::vector<std::vector<std::uint32_t>> batchElements_;
+    std::vector<PaperSelection> batchElements_;
     PaperRecording wholeDrawing_; // the canvas states of a whole drawing
     int batch_ = -1;
     std::vector<DisplayList> pages_; // the current batch's pictures

@@ -11,10 +11,9 @@ namespace velorin {
 
 namespace {
 
-// About this many batches: each draw of a batch walks every element, and
-// each batch's drawing is in memory while its pages are handed on (with
-// 128 rather than 32, a 10,000-unit PDF run peaks 0.4 MB lower, in the same
-// time).
+// About this many batches: a batch's drawing is in memory while its pages
+// are handed on, and an element that reaches several batches is drawn in
+// each of them.
 constexpr int kBatches = 128;
 constexpr int kLeastBatchSize = 16;
 

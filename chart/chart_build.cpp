@@ -7,6 +7,7 @@
 #include <velorin/chart/org_record.h>
 #include <velorin/chart/registry_geometry.h>
 #include <velorin/chart/rounding.h>
+#include <velorin/chart/text_measure_ahead.h>
 
 #include <QSet>
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -325,6 +327,12 @@ void TOrgChart::PlaceFeedBoxes(const TDataControl& feed, std::vector<TOrgBase*>&
     int nextX = start.x();
     int rightEdge = start.x() + kBoxReserve;
 
+    // The boxes' texts are measured beside the sorting below; the boxes then
+    // find their widths in the cache.
+    std::optional<TextMeasureAhead> measuring;
+    if (TextMeasureAhead::Pays(feed)) {
+        measuring.emplace(feed);
+    }
     lists.Fill(feed);
     std::vector<QString> boxCodes;
     boxCodes.reserve(static_cast<size_t>(feed.NodeCount()));
@@ -332,6 +340,9 @@ void TOrgChart::PlaceFeedBoxes(const TDataControl& feed, std::vector<TOrgBase*>&
         boxCodes.push_back(feed.NodeRef(i).DataInfo->GetCode());
     }
     buildGeometry_ = std::make_unique<RegistryGeometry>(Boxes(), std::move(boxCodes));
+    if (measuring) {
+        measuring->Finish();
+    }
     // The records hold what placing needs of the nodes, so a feed handed
     // over (the chart's own to discard) frees its nodes now, before the
     // boxes are made; their descriptions stay until the boxes take them.

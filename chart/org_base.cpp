@@ -32,14 +32,6 @@ int FormatOfAlignment(int code) {
     }
 }
 
-// A line's font as it is measured at a zoom: its size in points scaled, so
-// its pixel height changes in whole points.
-FontValue ScaledMeasureFont(const FontValue& lineFont, int scaledPoints) {
-    FontValue font(lineFont);
-    font.SetSize(scaledPoints);
-    return font;
-}
-
 } // namespace
 
 TOrgBase::TOrgBase(ElementLayer* owner)

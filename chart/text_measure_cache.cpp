@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace velorin {
 
@@ -38,6 +39,7 @@ struct FontEntry {
     QFontMetrics metrics;
     int height;
     QHash<QString, int> widths;
+    std::vector<TextMeasureCache::WidthLookup> ahead; // see HoldAhead
 };
 
 // Few fonts are in use at a time; the last one found is tried first.
@@ -75,8 +77,19 @@ Store& TheStore() {
 
 } // namespace
 
+FontValue ScaledMeasureFont(const FontValue& lineFont, int scaledPoints) {
+    FontValue font(lineFont);
+    font.SetSize(scaledPoints);
+    return font;
+}
+
 int TextMeasureCache::Width(const FontValue& font, const QString& text) {
     FontEntry& entry = TheStore().Find(font);
+    for (const WidthLookup& lookup : entry.ahead) {
+        if (const int width = lookup(text); width >= 0) {
+            return width;
+        }
+    }
     const auto it = entry.widths.constFind(text);
     if (it != entry.widths.constEnd()) {
         return *it;
@@ -87,6 +100,31 @@ int TextMeasureCache::Width(const FontValue& font, const QString& text) {
     const int width = entry.metrics.horizontalAdvance(text);
     entry.widths.insert(text, width);
     return width;
+}
+
+void TextMeasureCache::HoldAhead(const FontValue& font, WidthLookup lookup) {
+    TheStore().Find(font).ahead.push_back(std::move(lookup));
+}
+
+void TextMeasureCache::DropAhead() {
+    for (const auto& entry : TheStore().fonts) {
+        entry->ahead.clear();
+    }
+}
+
+bool TextMeasureCache::HasRoom(const FontValue& font, qsizetype count) {
+    return TheStore().Find(font).widths.size() + count < kMaxTextsPerFont;
+}
+
+void TextMeasureCache::Remember(const FontValue& font, const QString& text, int width) {
+    FontEntry& entry = TheStore().Find(font);
+    if (entry.widths.size() < kMaxTextsPerFont) {
+        entry.widths.insert(text, width);
+    }
+}
+
+bool TextMeasureCache::Knows(const FontValue& font, const QString& text) {
+    return TheStore().Find(font).widths.contains(text);
 }
 
 int TextMeasureCache::Height(const FontValue& font) {

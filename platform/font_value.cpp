@@ -324,10 +324,13 @@ namespace {
 
 // Ratio of the em size to the whole character cell of a face, to turn a
 // positive (cell) height into Qt's em-based pixel size.
+// Fonts are made in any thread.
 double EmPerCell(const QFont& base) {
+    static std::mutex lock;
     static QHash<QString, double> cache;
     const QString key = base.family() + (base.bold() ? QStringLiteral("|b") : QString()) +
                         (base.italic() ? QStringLiteral("|i") : QString());
+    const std::lock_guard<std::mutex> guard(lock);
     auto it = cache.constFind(key);
     if (it != cache.constEnd()) {
         return *it;

@@ -325,4 +325,18 @@ QRect SheetPrinterRect(const TOrgChart& chart, const Sheet& sheet) {
                  std::min(y1 - y0, m.printerPageHeight));
 }
 
+SheetPictureAreas PictureAreas(const TOrgChart& chart, const std::vector<Sheet>& sheets) {
+    const PageMetrics& m = chart.Metrics();
+    SheetPictureAreas areas;
+    areas.pictures.reserve(sheets.size());
+    areas.own.reserve(sheets.size());
+    for (const Sheet& sheet : sheets) {
+        const QRect printed = SheetPrinterRect(chart, sheet);
+        areas.pictures.push_back(
+            printed.adjusted(-m.overlapX, -m.overlapY, m.overlapX, m.overlapY));
+        areas.own.push_back(printed.size());
+    }
+    return areas;
+}
+
 } // namespace velorin

@@ -43,4 +43,14 @@ KeptWall KeepBoxesWhole(TOrgChart& chart, QSize sheet, QPoint origin);
 // elements are for one of a wall with kept boxes.
 QRect SheetPrinterRect(const TOrgChart& chart, const Sheet& sheet);
 
+// Where the sheets' pictures lie in the page grid drawing, and the sheets'
+// own sizes, in the order of `sheets`: a picture is the sheet's printer
+// rectangle widened by the strips it repeats of its neighbours; the margin
+// marks are made for the sheet's own size.
+struct SheetPictureAreas {
+    std::vector<QRect> pictures;
+    std::vector<QSize> own;
+};
+SheetPictureAreas PictureAreas(const TOrgChart& chart, const std::vector<Sheet>& sheets);
+
 } // namespace velorin

@@ -112,21 +112,11 @@ void TOrgChart::RenderPages() {
     // neighbours, moved to its own origin; the sheets share the grid's
     // recorded commands.
     const DisplayList grid = RenderPageGrid();
-    const int ox = metrics_.overlapX;
-    const int oy = metrics_.overlapY;
     const std::vector<Sheet> wall = ChartSheets(*this);
-    std::vector<QRect> areas;
-    std::vector<QSize> own;
-    areas.reserve(wall.size());
-    own.reserve(wall.size());
-    for (const Sheet& sheet : wall) {
-        const QRect printed = SheetPrinterRect(*this, sheet);
-        areas.push_back(printed.adjusted(-ox, -oy, ox, oy));
-        own.push_back(printed.size());
-    }
-    std::vector<DisplayList> pages = grid.CutAreas(areas);
+    const SheetPictureAreas areas = PictureAreas(*this, wall);
+    std::vector<DisplayList> pages = grid.CutAreas(areas.pictures);
     if (WantsSheetMarks(metrics_)) {
-        sheetMarks_ = WallSheetMarks(wall, own, metrics_);
+        sheetMarks_ = WallSheetMarks(wall, areas.own, metrics_);
     }
     pagePictures_.reserve(pages.size());
     int n = 1;

@@ -24,20 +24,12 @@ constexpr int kMeasureCommands = 4096;
 
 SheetStream::SheetStream(TOrgChart& chart, const std::vector<int>* only, int sheetsPerBatch)
     : chart_(chart), wall_(ChartSheets(chart)), wantsMarks_(WantsSheetMarks(chart.Metrics())) {
-    const PageMetrics& metrics = chart.Metrics();
-    const int ox = metrics.overlapX;
-    const int oy = metrics.overlapY;
-    std::vector<QRect> printed;
-    printed.reserve(wall_.size());
-    own_.reserve(wall_.size());
-    for (const Sheet& sheet : wall_) {
-        printed.push_back(SheetPrinterRect(chart, sheet));
-        own_.push_back(printed.back().size());
-    }
+    SheetPictureAreas all = PictureAreas(chart, wall_);
+    own_ = std::move(all.own);
     const auto take = [&](int s) {
         if (s >= 0 && s < static_cast<int>(wall_.size())) {
             sheetOf_.push_back(s);
-            areas_.push_back(printed[static_cast<std::size_t>(s)].adjusted(-ox, -oy, ox, oy));
+            areas_.push_back(all.pictures[static_cast<std::size_t>(s)]);
         }
     };
     if (only) {

@@ -29,10 +29,9 @@ bool PagesFitGrid(const TOrgChart& chart) {
     if (pages.empty() || pages.size() != sheets.size()) {
         return false;
     }
-    const PageMetrics& m = chart.Metrics();
-    const QSize strips(2 * m.overlapX, 2 * m.overlapY);
+    const std::vector<QRect> areas = PictureAreas(chart, sheets).pictures;
     for (size_t i = 0; i < pages.size(); ++i) {
-        if (pages[i].second->Size() != SheetPrinterRect(chart, sheets[i]).size() + strips) {
+        if (pages[i].second->Size() != areas[i].size()) {
             return false;
         }
     }

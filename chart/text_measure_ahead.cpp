@@ -87,13 +87,19 @@ TextMeasureAhead::~TextMeasureAhead() {
         return;
     }
     TextMeasureCache::DropAhead();
-    for (const MeasuredFont& f : fonts_) {
-        if (!TextMeasureCache::HasRoom(f.measureFont, static_cast<qsizetype>(f.widths.size()))) {
-            continue;
+    // Keeping the widths only saves measuring them again; without the
+    // memory for them they are let go.
+    try {
+        for (const MeasuredFont& f : fonts_) {
+            if (!TextMeasureCache::HasRoom(f.measureFont,
+                                           static_cast<qsizetype>(f.widths.size()))) {
+                continue;
+            }
+            for (const auto& [text, width] : f.widths) {
+                TextMeasureCache::Remember(f.measureFont, text, width);
+            }
         }
-        for (const auto& [text, width] : f.widths) {
-            TextMeasureCache::Remember(f.measureFont, text, width);
-        }
+    } catch (...) {
     }
 }
 

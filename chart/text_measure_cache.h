@@ -31,7 +31,8 @@ public:
     // starting afresh; Remember adds one.
     static bool HasRoom(const FontValue& font, qsizetype count);
     static void Remember(const FontValue& font, const QString& text, int width);
-    // Whether Width knows `text` in `font` without measuring it.
+    // Whether `text` in `font` is among the widths Width remembered itself
+    // (or was given through Remember); widths held ahead do not count.
     static bool Knows(const FontValue& font, const QString& text);
     // Forgets everything (for example after the font set of the system changed).
     static void Clear();

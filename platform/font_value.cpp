@@ -323,8 +323,8 @@ bool FontValue::SameAs(const FontValue& o) const {
 namespace {
 
 // Ratio of the em size to the whole character cell of a face, to turn a
-// positive (cell) height into Qt's em-based pixel size.
-// Fonts are made in any thread.
+// positive (cell) height into Qt's em-based pixel size. Fonts are made in any
+// thread, so the ratios found are guarded.
 double EmPerCell(const QFont& base) {
     static std::mutex lock;
     static QHash<QString, double> cache;

@@ -57,6 +57,18 @@ QByteArray PlannedName(const QByteArray& fileName) {
     return real + '/' + fileName.mid(slash + 1);
 }
 
+// Holds a chart that the process leaves standing when it ends (below). Kept
+// in reach, a leak checker counts it as memory still in use, not as lost.
+const TOrgChart* chartLeftStanding = nullptr;
+
+// A run without a window ends the process once its files are written. The
+// system takes a chart's memory back at once, while freeing its boxes, lines
+// and labels one by one takes a fifth of a second at 100,000 units. The chart
+// holds nothing that must be flushed or closed.
+void LeaveStandingAtExit(std::unique_ptr<TOrgChart> chart) {
+    chartLeftStanding = chart.release();
+}
+
 bool SameFile(const QByteArray& a, const QByteArray& b) {
     const auto idA = IdentityOf(a);
     const auto idB = IdentityOf(b);
@@ -397,6 +409,9 @@ int CommandLineRun::Execute(bool keepWindow) {
         }
     }
 
+    if (chart) {
+        LeaveStandingAtExit(std::move(chart));
+    }
     if (window && keepWindow) {
         staged.clear();
         const int status = QApplication::exec();

@@ -376,17 +376,26 @@ void DbTable::RequireFields(std::initializer_list<QLatin1String> names) const {
 }
 
 bool DbTable::FieldIsNull(const QString& name) const {
-    const int index = FieldIndex(name);
-    return !hasCurrent_ || current_.value(index).isNull();
+    return FieldIsNull(FieldIndex(name));
 }
 
 QString DbTable::FieldAsString(const QString& name) const {
-    const int index = FieldIndex(name);
-    return hasCurrent_ ? ValueText(current_.value(index)) : QString();
+    return FieldAsString(FieldIndex(name));
 }
 
 double DbTable::FieldAsDouble(const QString& name) const {
-    const int index = FieldIndex(name);
+    return FieldAsDouble(FieldIndex(name));
+}
+
+bool DbTable::FieldIsNull(int index) const {
+    return !hasCurrent_ || current_.value(index).isNull();
+}
+
+QString DbTable::FieldAsString(int index) const {
+    return hasCurrent_ ? ValueText(current_.value(index)) : QString();
+}
+
+double DbTable::FieldAsDouble(int index) const {
     if (!hasCurrent_) {
         return 0.0;
     }
@@ -584,8 +593,7 @@ void DbTable::PrefetchKeys(const QStringList& keys) {
     prefetchSnapshot_ = snapshot;
 }
 
-QStringList DbTable::UpcomingStrings(const QString& name, int count) const {
-    const int index = FieldIndex(name);
+QStringList DbTable::UpcomingStrings(int index, int count) const {
     QStringList values;
     if (recNo_ < 0 || !hasCurrent_) {
         return values;

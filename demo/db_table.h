@@ -70,6 +70,13 @@ public:
     bool FieldIsNull(const QString& name) const;
     QString FieldAsString(const QString& name) const; // NULL reads as empty text
     double FieldAsDouble(const QString& name) const;  // NULL reads as 0; throws unless a number
+    // The same, by the field's place in the table's rows (as FieldIndex
+    // gives it), for a walk that reads the same fields in every row.
+    bool FieldIsNull(int index) const;
+    QString FieldAsString(int index) const;
+    double FieldAsDouble(int index) const;
+    // The place of field `name` in the table's rows; throws when missing.
+    int FieldIndex(const QString& name) const;
     // Throws, as reading it would, when the table lacks one of the fields.
     void RequireFields(std::initializer_list<QLatin1String> names) const;
 
@@ -87,10 +94,10 @@ public:
     // Where looking ahead fails, FindKey looks up each key itself and
     // reports its own failure, at the row it fails on.
     void PrefetchKeys(const QStringList& keys);
-    // The text (as FieldAsString reads it) of field `name` in up to `count`
+    // The text (as FieldAsString reads it) of field `index` in up to `count`
     // rows after the current one of a walk; none when no row of the range
     // is current.
-    QStringList UpcomingStrings(const QString& name, int count) const;
+    QStringList UpcomingStrings(int index, int count) const;
     // Limits the rows to those whose leading key fields lie from `start` to
     // `end` inclusive (compared as SQLite compares the stored values) and
     // moves to the first of them. A range of one key value (start equal to
@@ -132,7 +139,6 @@ private:
     void RequireActive() const;
     // "row 5 (LEVEL 2, CODE "A1100")" for messages.
     QString DescribeCurrentRow() const;
-    int FieldIndex(const QString& name) const; // throws when missing
     QString SelectSql(const QString& extraCondition) const;
     bool SingleKeyRange() const;
     // Binds the range's start and end values from the first placeholder on;

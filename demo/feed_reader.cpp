@@ -10,6 +10,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 namespace velorin {
 
 using namespace orgtables;
@@ -19,10 +22,35 @@ namespace {
 // Rows whose persons are looked up together.
 constexpr int kPersonsAhead = 256;
 
-QStringList NullFields(const DbTable& table, std::initializer_list<QLatin1String> fields) {
+// The places of a table's fields in its rows, each found when first read. A
+// walk reads the same fields in every row, and finding one by name compares
+// it with the table's field names each time. A field the table lacks throws
+// where it is first read, as reading it by name would.
+class FieldPlaces {
+public:
+    explicit FieldPlaces(const DbTable& table) : table_(table) {}
+
+    int operator()(QLatin1String name) {
+        for (const auto& [known, index] : places_) {
+            if (known == name) {
+                return index;
+            }
+        }
+        const int index = table_.FieldIndex(name);
+        places_.emplace_back(name, index);
+        return index;
+    }
+
+private:
+    const DbTable& table_;
+    std::vector<std::pair<QLatin1String, int>> places_;
+};
+
+QStringList NullFields(const DbTable& table, FieldPlaces& places,
+                       std::initializer_list<QLatin1String> fields) {
     QStringList nulls;
     for (const QLatin1String field : fields) {
-        if (table.FieldIsNull(field)) {
+        if (table.FieldIsNull(places(field))) {
             nulls << field;
         }
     }
@@ -73,39 +101,42 @@ void FeedReader::ReadRows(TDataControl& feed, TOrgBaseDataInfo& scratch, RowChec
         checks->ReserveRows(org_.RowCount());
     }
     int row = 0;
+    FieldPlaces orgField(org_);
+    FieldPlaces personField(person_);
     SharedTexts codes;    // unit codes and the parent codes that name them
     SharedTexts repeated; // unit types and duties
     while (!org_.Eof()) {
         ++row;
-        const QString code = codes(org_.FieldAsString(kCode));
-        const QString name = org_.FieldAsString(kName);
-        const QString personId = org_.FieldAsString(kPersonId);
+        const QString code = codes(org_.FieldAsString(orgField(kCode)));
+        const QString name = org_.FieldAsString(orgField(kName));
+        const QString personId = org_.FieldAsString(orgField(kPersonId));
         if ((row - 1) % kPersonsAhead == 0) {
             // One statement finds the persons of the next rows together.
             person_.PrefetchKeys(QStringList{personId} +
-                                 org_.UpcomingStrings(kPersonId, kPersonsAhead - 1));
+                                 org_.UpcomingStrings(orgField(kPersonId), kPersonsAhead - 1));
         }
 
         PersonLines person;
         const bool found = person_.FindKey({personId});
         QStringList personNulls;
         if (found) {
-            person.Duty = repeated(person_.FieldAsString(kDutyName));
-            person.Name = person_.FieldAsString(kName);
-            personNulls = NullFields(person_, {kDutyName, kName});
+            person.Duty = repeated(person_.FieldAsString(personField(kDutyName)));
+            person.Name = person_.FieldAsString(personField(kName));
+            personNulls = NullFields(person_, personField, {kDutyName, kName});
         }
 
-        const QString type = repeated(org_.FieldAsString(kType));
-        const double level = org_.FieldAsDouble(kLevel);
-        const QString highCode = codes(org_.FieldAsString(kHighCode));
+        const QString type = repeated(org_.FieldAsString(orgField(kType)));
+        const double level = org_.FieldAsDouble(orgField(kLevel));
+        const QString highCode = codes(org_.FieldAsString(orgField(kHighCode)));
 
         Describe(scratch, code, name, type, found ? &person : nullptr);
         feed.AddNode(code, name, level, highCode, type, &scratch);
 
         if (checks) {
-            QStringList nulls = NullFields(org_, {kCode, kName, kPersonId, kType, kLevel});
+            QStringList nulls =
+                NullFields(org_, orgField, {kCode, kName, kPersonId, kType, kLevel});
             // A root names no parent; NULL is the usual way to say so.
-            if (code != feed.RootCode() && org_.FieldIsNull(kHighCode)) {
+            if (code != feed.RootCode() && org_.FieldIsNull(orgField(kHighCode))) {
                 nulls << kHighCode;
             }
             checks->AddRow(row, code, highCode, level, type == kStaffType, nulls);

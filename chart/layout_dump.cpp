@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <charconv>
+#include <iterator>
 #include <utility>
 
 namespace velorin {
@@ -44,7 +46,11 @@ public:
         return *this;
     }
     JsonWriter& Int(int value) {
-        out_.append(QByteArray::number(value));
+        // Written in place: a layout has several numbers a box, and a text
+        // made for each would be an allocation each.
+        char digits[16];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+        out_.append(digits, written.ptr - digits);
         return *this;
     }
     JsonWriter& Bool(bool value) { return Raw(value ? "true" : "false"); }

@@ -32,14 +32,90 @@ bool SortKeysAgree(const QCollator& collator) {
     return true;
 }
 
+bool IsSurrogate(char16_t unit) {
+    return unit >= 0xd800 && unit <= 0xdfff;
+}
+
+char16_t FoldedUnit(char16_t unit) {
+    if (unit < 0x80) {
+        return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+    }
+    return QChar(unit).toCaseFolded().unicode();
+}
+
+// Compares as Qt compares texts without regard to case: code unit by code
+// unit, each folded, and a text that begins the other first. Folding letters
+// of the plain alphabet here, rather than looking each unit up in Qt's
+// tables, makes it several times faster on codes, which are mostly such
+// letters and digits. A pair with surrogates, which Qt folds as one
+// character, is left to the collator.
+int CompareFoldedUnits(const QString& a, const QString& b) {
+    const qsizetype common = std::min(a.size(), b.size());
+    const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (x[i] == y[i] && !IsSurrogate(x[i])) {
+            continue;
+        }
+        if (IsSurrogate(x[i]) || IsSurrogate(y[i])) {
+            return CompareCodes(a, b);
+        }
+        const char16_t fx = FoldedUnit(x[i]);
+        const char16_t fy = FoldedUnit(y[i]);
+        if (fx != fy) {
+            return fx < fy ? -1 : 1;
+        }
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// Whether the collation compares texts as CompareFoldedUnits does, which the
+// C locale's does.
+bool ComparesFoldedUnits(const QCollator& collator) {
+    if (collator.locale().language() != QLocale::C) {
+        return false;
+    }
+    const QString probes[] = {QString(),
+                              QStringLiteral("a"),
+                              QStringLiteral("A"),
+                              QStringLiteral("b"),
+                              QStringLiteral("ab"),
+                              QStringLiteral("_"),
+                              QStringLiteral("\u00e9"),
+                              QStringLiteral("\u00c9"),
+                              QStringLiteral("\u00df")};
+    for (const QString& x : probes) {
+        for (const QString& y : probes) {
+            const int byCompare = collator.compare(x, y);
+            const int byUnits = CompareFoldedUnits(x, y);
+            if ((byCompare < 0) != (byUnits < 0) || (byCompare == 0) != (byUnits == 0)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// How the texts are compared: by the collation's sort keys, by folded code
+// units, or by the collator itself.
+enum class Comparison { SortKeys, FoldedUnits, Collator };
+
 // One text with its sort key, compared as CompareCodes compares texts.
 struct Keyed {
     const QString* text;
     std::optional<QCollatorSortKey> key;
 
-    int Compare(const Keyed& other) const {
-        if (key && other.key) {
-            return key->compare(*other.key);
+    int Compare(const Keyed& other, Comparison comparison) const {
+        switch (comparison) {
+        case Comparison::SortKeys:
+            if (key && other.key) {
+                return key->compare(*other.key);
+            }
+            break;
+        case Comparison::FoldedUnits:
+            return CompareFoldedUnits(*text, *other.text);
+        case Comparison::Collator:
+            break;
         }
         return CompareCodes(*text, *other.text);
     }
@@ -61,6 +137,9 @@ void CodeRanks::Assign(const std::vector<QString>& texts) {
     }
     const QCollator& collator = CodeCollator();
     const bool useKeys = SortKeysAgree(collator);
+    const Comparison comparison = useKeys                         ? Comparison::SortKeys
+                                  : ComparesFoldedUnits(collator) ? Comparison::FoldedUnits
+                                                                  : Comparison::Collator;
     std::vector<Keyed> keyed;
     keyed.reserve(distinct.size());
     for (const QString* t : distinct) {
@@ -73,10 +152,11 @@ void CodeRanks::Assign(const std::vector<QString>& texts) {
         }
         keyed.push_back(std::move(k));
     }
-    std::sort(keyed.begin(), keyed.end(),
-              [](const Keyed& a, const Keyed& b) { return a.Compare(b) < 0; });
+    std::sort(keyed.begin(), keyed.end(), [comparison](const Keyed& a, const Keyed& b) {
+        return a.Compare(b, comparison) < 0;
+    });
     for (size_t i = 0; i < keyed.size(); ++i) {
-        if (i > 0 && keyed[i - 1].Compare(keyed[i]) != 0) {
+        if (i > 0 && keyed[i - 1].Compare(keyed[i], comparison) != 0) {
             ++rankCount_;
         }
         ranks_[*keyed[i].text] = rankCount_;

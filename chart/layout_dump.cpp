@@ -5,12 +5,14 @@
 #include <velorin/chart/org_line.h>
 #include <velorin/chart/sheets.h>
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QLocale>
 #include <QString>
 
 #include <charconv>
 #include <iterator>
+#include <string>
 #include <utility>
 
 namespace velorin {
@@ -18,21 +20,21 @@ namespace velorin {
 namespace {
 
 // Writes the JSON text, in UTF-8, with a fixed key order and fixed number
-// formatting. With a device, the text goes out in pieces as it grows, so a
+// formatting. The text goes out to the device in pieces as it grows, so a
 // large chart's dump is never held whole; a failed write is remembered and
-// stops further writes.
+// stops further writes. A piece is a plain string: a dump is many short
+// appends, and each costs a few instructions there.
 class JsonWriter {
 public:
-    explicit JsonWriter(QIODevice* device = nullptr) : device_(device) {}
+    explicit JsonWriter(QIODevice& device) : device_(device) { out_.reserve(kPieceBytes); }
 
-    QByteArray TakeResult() { return std::move(out_); }
     // Sends what is left to the device; false when any write failed.
     bool Finish() {
         Flush();
         return ok_;
     }
     void MaybeFlush() {
-        if (device_ && out_.size() >= kPieceBytes) {
+        if (out_.size() >= kPieceBytes) {
             Flush();
         }
     }
@@ -42,15 +44,13 @@ public:
         return *this;
     }
     JsonWriter& Key(const char* key) {
-        out_.append('"').append(key).append("\": ");
+        out_.append(1, '"').append(key).append("\": ");
         return *this;
     }
     JsonWriter& Int(int value) {
-        // Written in place: a layout has several numbers a box, and a text
-        // made for each would be an allocation each.
         char digits[16];
         const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
-        out_.append(digits, written.ptr - digits);
+        out_.append(digits, static_cast<size_t>(written.ptr - digits));
         return *this;
     }
     JsonWriter& Bool(bool value) { return Raw(value ? "true" : "false"); }
@@ -61,11 +61,11 @@ public:
         if (!text.contains('.') && !text.contains('e')) {
             text.append(".0");
         }
-        out_.append(text);
+        out_.append(text.constData(), static_cast<size_t>(text.size()));
         return *this;
     }
     JsonWriter& String(const QString& text) {
-        out_.append('"');
+        out_.push_back('"');
         const qsizetype n = text.size();
         for (qsizetype i = 0; i < n; ++i) {
             const QChar c = text.at(i);
@@ -73,7 +73,8 @@ public:
             if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
                 AppendUtf8(QChar::surrogateToUcs4(c, text.at(++i)));
             } else if (u == '"' || u == '\\') {
-                out_.append('\\').append(static_cast<char>(u));
+                out_.push_back('\\');
+                out_.push_back(static_cast<char>(u));
             } else if (u == '\n') {
                 out_.append("\\n");
             } else if (u == '\r') {
@@ -86,13 +87,13 @@ public:
                 static const char kHex[] = "0123456789abcdef";
                 out_.append("\\u");
                 for (int shift = 12; shift >= 0; shift -= 4) {
-                    out_.append(kHex[(u >> shift) & 0xf]);
+                    out_.push_back(kHex[(u >> shift) & 0xf]);
                 }
             } else {
                 AppendUtf8(u);
             }
         }
-        out_.append('"');
+        out_.push_back('"');
         return *this;
     }
     JsonWriter& Geometry(int left, int top, int width, int height) {
@@ -101,34 +102,35 @@ public:
     }
 
 private:
-    static constexpr qsizetype kPieceBytes = 256 * 1024;
+    static constexpr size_t kPieceBytes = 256 * 1024;
 
     void AppendUtf8(char32_t code) {
         if (code < 0x80) {
-            out_.append(static_cast<char>(code));
+            out_.push_back(static_cast<char>(code));
         } else if (code < 0x800) {
-            out_.append(static_cast<char>(0xc0 | (code >> 6)));
-            out_.append(static_cast<char>(0x80 | (code & 0x3f)));
+            out_.push_back(static_cast<char>(0xc0 | (code >> 6)));
+            out_.push_back(static_cast<char>(0x80 | (code & 0x3f)));
         } else if (code < 0x10000) {
-            out_.append(static_cast<char>(0xe0 | (code >> 12)));
-            out_.append(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
-            out_.append(static_cast<char>(0x80 | (code & 0x3f)));
+            out_.push_back(static_cast<char>(0xe0 | (code >> 12)));
+            out_.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+            out_.push_back(static_cast<char>(0x80 | (code & 0x3f)));
         } else {
-            out_.append(static_cast<char>(0xf0 | (code >> 18)));
-            out_.append(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
-            out_.append(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
-            out_.append(static_cast<char>(0x80 | (code & 0x3f)));
+            out_.push_back(static_cast<char>(0xf0 | (code >> 18)));
+            out_.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
+            out_.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+            out_.push_back(static_cast<char>(0x80 | (code & 0x3f)));
         }
     }
     void Flush() {
-        if (device_ && !out_.isEmpty()) {
-            ok_ = ok_ && device_->write(out_) == out_.size();
-            out_.resize(0); // keeps the room for the next piece
+        if (!out_.empty()) {
+            const auto size = static_cast<qint64>(out_.size());
+            ok_ = ok_ && device_.write(out_.data(), size) == size;
+            out_.clear(); // keeps the room for the next piece
         }
     }
 
-    QIODevice* device_;
-    QByteArray out_;
+    QIODevice& device_;
+    std::string out_;
     bool ok_ = true;
 };
 
@@ -261,14 +263,16 @@ void WriteDump(JsonWriter& w, const TOrgChart& chart, const std::vector<int>* pr
 } // namespace
 
 QByteArray LayoutDumpJson(const TOrgChart& chart, const std::vector<int>* printedSheets) {
-    JsonWriter w;
-    WriteDump(w, chart, printedSheets);
-    return w.TakeResult();
+    QByteArray json;
+    QBuffer buffer(&json);
+    buffer.open(QIODevice::WriteOnly);
+    WriteLayoutJson(chart, buffer, printedSheets);
+    return json;
 }
 
 bool WriteLayoutJson(const TOrgChart& chart, QIODevice& device,
                      const std::vector<int>* printedSheets) {
-    JsonWriter w(&device);
+    JsonWriter w(device);
     WriteDump(w, chart, printedSheets);
     return w.Finish();
 }

@@ -99,7 +99,31 @@ struct FontValueTable {
         static FontValueTable* const table = new FontValueTable;
         return *table;
     }
+
+    // The value a new font has at a screen resolution. Each thread holds the
+    // one it used last for good: fonts are made by the hundred thousand (a
+    // box's every line starts as one), and each would otherwise look the
+    // value up in the table, and make it anew whenever the last font holding
+    // it had gone.
+    static const FontValue::Data* DefaultValue(int pixelsPerInch);
 };
+
+const FontValue::Data* FontValueTable::DefaultValue(int pixelsPerInch) {
+    thread_local const FontValue::Data* held = nullptr;
+    if (!held || held->pixelsPerInch != pixelsPerInch) {
+        FontValue::Data d;
+        d.name = QStringLiteral("Arial");
+        d.pixelsPerInch = pixelsPerInch;
+        d.color = clWindowText;
+        d.height = -MulDiv(8, d.pixelsPerInch, 72);
+        const FontValue::Data* const previous = held;
+        held = FontValue::Acquire(d);
+        if (previous) {
+            FontValue::Release(previous);
+        }
+    }
+    return held;
+}
 
 namespace {
 
@@ -172,12 +196,7 @@ void FontValue::Release(const Data* data) {
 
 FontValue::FontValue() {
     static_assert(alignof(Data) > kHandled, "the mark of a handler needs a free address bit");
-    Data d;
-    d.name = QStringLiteral("Arial");
-    d.pixelsPerInch = ScreenPixelsPerInch();
-    d.color = clWindowText;
-    d.height = -MulDiv(8, d.pixelsPerInch, 72);
-    SetValue(Acquire(d));
+    SetValue(Acquire(FontValueTable::DefaultValue(ScreenPixelsPerInch())));
 }
 
 // A copy has the value, not the handler.

@@ -43,6 +43,12 @@ QVariant PlainNumber(const QVariant& value) {
         return QVariant();
     }
     const QString text = value.toString();
+    // Both ways of writing a number begin with a digit or a minus sign; most
+    // keys are codes that begin with neither, and converting them costs
+    // thousands of instructions a key.
+    if (text.isEmpty() || !(text.front().isDigit() || text.front() == QLatin1Char('-'))) {
+        return QVariant();
+    }
     bool ok = false;
     const qlonglong whole = text.toLongLong(&ok);
     if (ok && QString::number(whole) == text) {

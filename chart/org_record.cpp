@@ -2,7 +2,9 @@
 
 #include <QLocale>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace velorin {
 
@@ -19,11 +21,26 @@ QString BlanksToZeros(QString text) {
 }
 
 QString FormatLevel(double level) {
-    QString text = QString::asprintf("%10.1f", level);
     const QString separator = DecimalSeparator();
+    // Each unit's keys are made from its level, and a chart has a few levels
+    // that its units mostly come in order of; formatting one anew costs
+    // thousands of instructions. The last level each thread formatted is
+    // kept, with the separator it was written with.
+    struct Formatted {
+        std::uint64_t bits = 0;
+        QString separator;
+        QString text;
+    };
+    thread_local Formatted last;
+    const auto bits = std::bit_cast<std::uint64_t>(level);
+    if (!last.text.isEmpty() && last.bits == bits && last.separator == separator) {
+        return last.text;
+    }
+    QString text = QString::asprintf("%10.1f", level);
     if (separator != QLatin1String(".")) {
         text.replace(QLatin1Char('.'), separator);
     }
+    last = Formatted{bits, separator, text};
     return text;
 }
 

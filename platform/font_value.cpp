@@ -220,6 +220,11 @@ FontValue& FontValue::operator=(const FontValue& other) {
 
 void FontValue::Set(const Data& data) {
     const Data* previous = Value();
+    if (data == *previous) {
+        // The table would give back the value the font holds. Setting what a
+        // font has already (a line's size at full scale, say) is common.
+        return;
+    }
     SetValue(Acquire(data));
     Release(previous);
 }

@@ -6,6 +6,8 @@
 #include <QCollatorSortKey>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace velorin {
@@ -53,7 +55,20 @@ int CompareFoldedUnits(const QString& a, const QString& b) {
     const qsizetype common = std::min(a.size(), b.size());
     const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
     const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
-    for (qsizetype i = 0; i < common; ++i) {
+    qsizetype i = 0;
+    // Equal units fold alike, and codes often begin alike: equal runs are
+    // passed four units at a time.
+    while (i + 4 <= common) {
+        std::uint64_t ours = 0;
+        std::uint64_t theirs = 0;
+        std::memcpy(&ours, x + i, sizeof ours);
+        std::memcpy(&theirs, y + i, sizeof theirs);
+        if (ours != theirs) {
+            break;
+        }
+        i += 4;
+    }
+    for (; i < common; ++i) {
         if (x[i] == y[i] && !IsSurrogate(x[i])) {
             continue;
         }

@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <numeric>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace velorin {
@@ -102,35 +101,41 @@ bool SideColumnLayout::Run() {
     std::vector<TOrgBase*> boxes;
     std::vector<TOrgLine*> lines;
     std::vector<TOrgLine*> bars; // horizontal main lines
-    std::unordered_map<const TOrgBase*, int> boxIndex;
-    std::unordered_set<const Element*> seen;
+    // Every element once: an element met twice means the chart is not one
+    // this layout can move. Sorted and compared rather than put in a set,
+    // which would take a node a box and a segment.
+    std::vector<const Element*> elements;
     for (const auto& entry : registry.MainList()) {
         TOrgBase* box = entry.second;
-        if (box->Height() < 0 || !seen.insert(box).second) {
+        if (box->Height() < 0) {
             return false;
         }
-        boxIndex[box] = static_cast<int>(boxes.size());
+        elements.push_back(box);
         boxes.push_back(box);
         for (const auto& side : box->Children().SideList()) {
             // Columns are as high as their boxes plus gaps: never negative.
-            if (side.second->Height() < -10 || !seen.insert(side.second).second) {
+            if (side.second->Height() < -10) {
                 return false;
             }
+            elements.push_back(side.second);
         }
     }
     for (int g = 0; g < groups.GroupCount(); ++g) {
         const TOrgLineGroup* group = groups.GroupAt(g);
         for (int i = 0; i < group->LineCount(); ++i) {
             TOrgLine* line = group->LineAt(i);
-            if (!seen.insert(line).second) {
-                return false;
-            }
+            elements.push_back(line);
             lines.push_back(line);
             if (line->LineKind == QLatin1String("M") && line->Direction() == drLeftRight) {
                 bars.push_back(line);
             }
         }
     }
+    std::sort(elements.begin(), elements.end(), std::less<const Element*>());
+    if (std::adjacent_find(elements.begin(), elements.end()) != elements.end()) {
+        return false;
+    }
+    std::vector<const Element*>().swap(elements);
 
     SortedTops boxTops;
     SortedTops lineTops;
@@ -141,13 +146,14 @@ bool SideColumnLayout::Run() {
     std::vector<Move> moves;
     std::vector<Placed> placed;
 
-    for (TOrgBase* parent : boxes) {
+    for (size_t b = 0; b < boxes.size(); ++b) {
+        TOrgBase* parent = boxes[b];
         TOrgList& children = parent->Children();
         if (children.SideCount() == 0) {
             continue;
         }
         // The parent stands where the earlier columns moved it.
-        parent->SetTop(boxTops.TopOf(boxIndex[parent]));
+        parent->SetTop(boxTops.TopOf(static_cast<int>(b)));
 
         // The column's area, as MakeRoomForColumn measures it.
         children.Sort();

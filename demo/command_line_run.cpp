@@ -10,6 +10,7 @@
 #include "demo/source_spec.h"
 #include "demo/velorin_demo_fm.h"
 #include <velorin/chart/org_chart.h>
+#include <velorin/chart/text_measure_cache.h>
 #include <velorin/print/preview_printer.h>
 
 #include <QAction>
@@ -318,6 +319,12 @@ int CommandLineRun::Execute(bool keepWindow) {
             ReportError(*mistake);
             return kExitUsage;
         }
+    }
+    if (!window) {
+        // Without a window the chart is built once: the widths kept for
+        // building it again are freed before the files are written, whose
+        // pages are the peak of a run with a PDF.
+        TextMeasureCache::Clear();
     }
     if (failed && (!outputs.empty() || options_.print)) {
         // A chart that could not be read completely is written nowhere.

@@ -8,11 +8,28 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 
 namespace velorin {
 
 namespace {
+
+// Whether `compare` orders every pair of `probes` as the collator does.
+template <typename Compare>
+bool AgreesWithCollator(const QCollator& collator, std::initializer_list<QString> probes,
+                        Compare compare) {
+    for (const QString& x : probes) {
+        for (const QString& y : probes) {
+            const int byCollator = collator.compare(x, y);
+            const int byOther = compare(x, y);
+            if ((byCollator < 0) != (byOther < 0) || (byCollator == 0) != (byOther == 0)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 // Whether the collation's sort keys order texts exactly as its comparison
 // does. The C locale's comparison ignores case while its keys are the plain
@@ -21,17 +38,11 @@ bool SortKeysAgree(const QCollator& collator) {
     if (collator.locale().language() == QLocale::C) {
         return false;
     }
-    const QString probes[] = {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b")};
-    for (const QString& x : probes) {
-        for (const QString& y : probes) {
-            const int byCompare = collator.compare(x, y);
-            const int byKey = collator.sortKey(x).compare(collator.sortKey(y));
-            if ((byCompare < 0) != (byKey < 0) || (byCompare == 0) != (byKey == 0)) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return AgreesWithCollator(collator,
+                              {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b")},
+                              [&](const QString& x, const QString& y) {
+                                  return collator.sortKey(x).compare(collator.sortKey(y));
+                              });
 }
 
 bool IsSurrogate(char16_t unit) {
@@ -90,25 +101,12 @@ bool ComparesFoldedUnits(const QCollator& collator) {
     if (collator.locale().language() != QLocale::C) {
         return false;
     }
-    const QString probes[] = {QString(),
-                              QStringLiteral("a"),
-                              QStringLiteral("A"),
-                              QStringLiteral("b"),
-                              QStringLiteral("ab"),
-                              QStringLiteral("_"),
-                              QStringLiteral("\u00e9"),
-                              QStringLiteral("\u00c9"),
-                              QStringLiteral("\u00df")};
-    for (const QString& x : probes) {
-        for (const QString& y : probes) {
-            const int byCompare = collator.compare(x, y);
-            const int byUnits = CompareFoldedUnits(x, y);
-            if ((byCompare < 0) != (byUnits < 0) || (byCompare == 0) != (byUnits == 0)) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return AgreesWithCollator(collator,
+                              {QString(), QStringLiteral("a"), QStringLiteral("A"),
+                               QStringLiteral("b"), QStringLiteral("ab"), QStringLiteral("_"),
+                               QStringLiteral("\u00e9"), QStringLiteral("\u00c9"),
+                               QStringLiteral("\u00df")},
+                              CompareFoldedUnits);
 }
 
 // How the texts are compared: by the collation's sort keys, by folded code

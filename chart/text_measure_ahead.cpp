@@ -32,11 +32,15 @@ std::size_t BufferSize(const TDataControl& feed) {
 
 } // namespace
 
+TextMeasureAhead::LineFonts::LineFonts(const FontValue& line)
+    : lineFont(line), measureFont(ScaledMeasureFont(line, line.Size())) {}
+
 TextMeasureAhead::MeasuredFont::MeasuredFont(const FontValue& line,
                                              std::pmr::memory_resource* memory)
-    : lineFont(line), measureFont(ScaledMeasureFont(line, line.Size())), widths(memory) {}
+    : LineFonts(line), widths(memory) {}
 
-std::size_t TextMeasureAhead::FontFinder::Find(std::deque<MeasuredFont>& fonts,
+template <typename Font>
+std::size_t TextMeasureAhead::FontFinder::Find(const std::deque<Font>& fonts,
                                                const FontValue& lineFont) {
     if (last < fonts.size() && fonts[last].lineFont.SameAs(lineFont)) {
         return last;
@@ -153,12 +157,12 @@ void TextMeasureAhead::Finish() {
     }
     // This thread's share goes through the cache itself. Its fonts are its
     // own list: the second thread is still adding to fonts_.
-    std::deque<MeasuredFont> fonts;
+    std::deque<LineFonts> fonts;
     FontFinder finder;
     MeasureChunks([&](const TItemStyle& line) {
         const std::size_t font = finder.Find(fonts, line.Font);
         if (font == fonts.size()) {
-            fonts.emplace_back(line.Font, std::pmr::get_default_resource());
+            fonts.emplace_back(line.Font);
         }
         TextMeasureCache::Width(fonts[font].measureFont, line.Text);
     });

@@ -51,16 +51,21 @@ private:
         std::size_t operator()(const QString& text) const noexcept { return qHash(text); }
     };
     using Widths = std::pmr::unordered_map<QString, int, TextHash>;
-    struct MeasuredFont {
-        MeasuredFont(const FontValue& line, std::pmr::memory_resource* memory);
+    struct LineFonts {
+        explicit LineFonts(const FontValue& line);
         FontValue lineFont;
         FontValue measureFont; // the line font at full size
-        Widths widths;         // filled by the second thread only
+    };
+    // A font of the second thread, with the widths it measured in it.
+    struct MeasuredFont : LineFonts {
+        MeasuredFont(const FontValue& line, std::pmr::memory_resource* memory);
+        Widths widths;
     };
     // The fonts of the lines met, the one met last tried first.
     struct FontFinder {
         std::size_t last = 0;
-        std::size_t Find(std::deque<MeasuredFont>& fonts, const FontValue& lineFont);
+        template <typename Font>
+        std::size_t Find(const std::deque<Font>& fonts, const FontValue& lineFont);
     };
 
     // Measures the nodes of chunks taken in turn, until none is left.

@@ -19,7 +19,26 @@ int RoundUpAbove04(double value) {
 
 int TruncExtended(double factor, int n) {
     const long double product = static_cast<long double>(factor) * static_cast<long double>(n);
-    return static_cast<int>(std::trunc(product));
+    // Truncating an extended value directly switches the FPU's rounding mode
+    // twice per call, which costs more than the rest of a box's sizing. At
+    // 2^63 the extended format has no fraction bits left, so adding and
+    // subtracting it rounds to the nearest whole number in the default mode;
+    // one step back toward zero where that went past the product makes it a
+    // truncation. The whole number then fits a double exactly.
+    constexpr long double kNoFractionBits = 0x1p63L;
+    long double whole;
+    if (product >= 0) {
+        whole = (product + kNoFractionBits) - kNoFractionBits;
+        if (whole > product) {
+            whole -= 1;
+        }
+    } else {
+        whole = (product - kNoFractionBits) + kNoFractionBits;
+        if (whole < product) {
+            whole += 1;
+        }
+    }
+    return static_cast<int>(static_cast<double>(whole));
 }
 
 int ScaleByZoom(int zoomPercent, int n) {

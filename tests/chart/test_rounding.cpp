@@ -4,6 +4,10 @@
 #include <QApplication>
 #include <QtTest>
 
+#include <cmath>
+#include <random>
+#include <vector>
+
 using namespace velorin;
 
 class TestRounding : public QObject {
@@ -55,6 +59,44 @@ private Q_SLOTS:
         QFETCH(int, n);
         QFETCH(int, expected);
         QCOMPARE(ScaleByZoom(percent, n), expected);
+    }
+
+    // The product is truncated without switching the FPU's rounding mode; it
+    // must still agree with a plain extended-precision truncation, above all
+    // where the product lies within an extended ulp of a whole number.
+    void truncExtendedAgreesWithExtendedTruncation() {
+        const auto reference = [](double factor, int n) {
+            return static_cast<int>(std::trunc(static_cast<long double>(factor) * n));
+        };
+        std::vector<double> factors = {0.0,       1.0,       0.3, 0.7, 0.1,  6.2,
+                                       1.0 / 3.0, 2.0 / 3.0, 0.5, 1.5, 1e-9, 123.456};
+        for (const double f : std::vector<double>(factors)) {
+            factors.push_back(std::nextafter(f, 0.0));
+            factors.push_back(std::nextafter(f, 1e9));
+            factors.push_back(-f);
+        }
+        std::mt19937_64 random(16);
+        std::uniform_real_distribution<double> anyFactor(-8.0, 8.0);
+        for (int i = 0; i < 2000; ++i) {
+            factors.push_back(anyFactor(random));
+        }
+        std::vector<int> ns = {0,         1,   -1,   2,     3,      10,      -10,
+                               12,        -12, 1000, 99999, -99999, 1 << 20, (1 << 28) - 1,
+                               -(1 << 28)};
+        for (int i = 0; i < 200; ++i) {
+            ns.push_back(static_cast<int>(random() % 2000001) - 1000000);
+        }
+        for (const double f : factors) {
+            for (const int n : ns) {
+                const long double product = static_cast<long double>(f) * n;
+                if (std::fabs(product) >= 0x1p31L) {
+                    continue;
+                }
+                if (TruncExtended(f, n) != reference(f, n)) {
+                    QFAIL(qPrintable(QStringLiteral("%1 x %2").arg(f, 0, 'g', 17).arg(n)));
+                }
+            }
+        }
     }
 
     void roundHalfEven() {

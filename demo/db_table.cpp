@@ -536,27 +536,46 @@ void DbTable::PrefetchKeys(const QStringList& keys) {
     if (snapshot == 0 || HasRange() || keys.isEmpty()) {
         return;
     }
-    // Three bound values a key, within the smallest limit any SQLite has.
+    // At most two bound values a key, well within the smallest limit any
+    // SQLite has.
     constexpr qsizetype kKeysAStatement = 256;
+    QVariantList numbers;
     for (qsizetype start = 0; start < keys.size(); start += kKeysAStatement) {
         const int n = static_cast<int>(std::min(kKeysAStatement, keys.size() - start));
-        if (!prefetchQuery_ || prefetchQuerySize_ != n) {
+        numbers.clear();
+        bool anyNumber = false;
+        for (int i = 0; i < n; ++i) {
+            numbers << PlainNumber(keys[start + i]);
+            anyNumber = anyNumber || !numbers.back().isNull();
+        }
+        if (!prefetchQuery_ || prefetchQuerySize_ != n || prefetchQueryNumbers_ != anyNumber) {
             prefetchQuery_.reset();
+            // The slots are this loop's own counts, so they go into the text
+            // and only the keys are bound: Qt's binding costs thousands of
+            // instructions a value.
             QStringList tuples;
             for (int i = 0; i < n; ++i) {
-                tuples << QStringLiteral("(?,?,?)");
+                tuples
+                    << (anyNumber ? QStringLiteral("(%1,?,?)") : QStringLiteral("(%1,?)")).arg(i);
             }
             const QString key = QStringLiteral("t.") + QuotedIdentifier(keyFields_.front());
             // Each key matches as FindKey's statement matches its bound values:
             // the unary plus takes the affinity off the listed values, so the
             // column's affinity and collation decide, as they do against a
-            // bound value. Rows of one key come in the table's key order, the
-            // first of them being FindKey's row.
+            // bound value. Where no key of the batch names a number, the
+            // number's arm could never match, and leaving it out spares
+            // SQLite an OR that it answers through a temporary table cleared
+            // for every key. Rows of one key come in the table's key order,
+            // the first of them being FindKey's row.
+            const QString columns =
+                anyNumber ? QStringLiteral("slot, k, num") : QStringLiteral("slot, k");
+            const QString match = anyNumber ? QStringLiteral("(%1 = +wanted.k OR %1 = +wanted.num)")
+                                            : QStringLiteral("%1 = +wanted.k");
             const QString sql =
-                QStringLiteral("WITH wanted(slot, k, num) AS (VALUES %1) SELECT wanted.slot, t.* "
-                               "FROM wanted JOIN %2 AS t ON (%3 = +wanted.k OR %3 = +wanted.num) "
-                               "ORDER BY wanted.slot, %3")
-                    .arg(tuples.join(QLatin1Char(',')), QuotedIdentifier(tableName_), key);
+                QStringLiteral("WITH wanted(%1) AS (VALUES %2) SELECT wanted.slot, t.* "
+                               "FROM wanted JOIN %3 AS t ON %4 ORDER BY wanted.slot, %5")
+                    .arg(columns, tuples.join(QLatin1Char(',')), QuotedIdentifier(tableName_),
+                         match.arg(key), key);
             auto query = std::make_unique<QSqlQuery>(database_->Connection());
             query->setForwardOnly(true);
             if (!query->prepare(sql)) {
@@ -564,13 +583,15 @@ void DbTable::PrefetchKeys(const QStringList& keys) {
             }
             prefetchQuery_ = std::move(query);
             prefetchQuerySize_ = n;
+            prefetchQueryNumbers_ = anyNumber;
         }
         QSqlQuery& query = *prefetchQuery_;
+        int position = 0;
         for (int i = 0; i < n; ++i) {
-            const QString& key = keys[start + i];
-            query.bindValue(3 * i, i);
-            query.bindValue(3 * i + 1, key);
-            query.bindValue(3 * i + 2, PlainNumber(key));
+            query.bindValue(position++, keys[start + i]);
+            if (anyNumber) {
+                query.bindValue(position++, numbers[i]);
+            }
         }
         if (!query.exec()) {
             return DropPrefetch();

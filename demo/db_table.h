@@ -202,6 +202,7 @@ private:
     int prefetchSnapshot_ = 0;
     std::unique_ptr<QSqlQuery> prefetchQuery_;
     int prefetchQuerySize_ = 0;
+    bool prefetchQueryNumbers_ = false; // whether it matches the keys' numbers too
 
     int suspended_ = 0;
     bool viewStale_ = false;

@@ -167,12 +167,17 @@ private Q_SLOTS:
         oneByOne.Open();
         ahead.Open();
         const ReadSnapshot snapshot(db);
-        ahead.PrefetchKeys(keys);
-        for (const QString& key : keys) {
-            const bool found = oneByOne.FindKey({key});
-            QCOMPARE(ahead.FindKey({key}), found);
-            QCOMPARE(ahead.FieldAsString(QStringLiteral("NAME")),
-                     oneByOne.FieldAsString(QStringLiteral("NAME")));
+        // A batch where no key names a number is looked up without the
+        // numbers' arm.
+        const QStringList noNumbers{"P7", "p7", "Q7", "", " 8", " 7", "x"};
+        for (const QStringList& batch : {keys, noNumbers}) {
+            ahead.PrefetchKeys(batch);
+            for (const QString& key : batch) {
+                const bool found = oneByOne.FindKey({key});
+                QCOMPARE(ahead.FindKey({key}), found);
+                QCOMPARE(ahead.FieldAsString(QStringLiteral("NAME")),
+                         oneByOne.FieldAsString(QStringLiteral("NAME")));
+            }
         }
         // A key is answered again, and a key that is not text is looked up on its own.
         QCOMPARE(ahead.FindKey({QStringLiteral("P7")}), true);

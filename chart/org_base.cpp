@@ -90,14 +90,8 @@ int TOrgBase::ScaleByZoom(int n) const {
 // The measuring canvas (the box's own, or the print canvas while pages are
 // rendered) takes the line's font and gives its previous font back, so the
 // measurement depends on the line's font alone.
-int TOrgBase::MeasureLineWidth(const TItemStyle& line, const QString& text) const {
-    const FontValue font = ScaledMeasureFont(line.Font, ScaleByZoom(line.Font.Size()));
-    return TextMeasureCache::Width(font, text.isEmpty() ? line.Text : text);
-}
-
-int TOrgBase::MeasureLineHeight(const TItemStyle& line) const {
-    const FontValue font = ScaledMeasureFont(line.Font, ScaleByZoom(line.Font.Size()));
-    return TextMeasureCache::Height(font);
+FontValue TOrgBase::MeasureFont(const TItemStyle& line) const {
+    return ScaledMeasureFont(line.Font, ScaleByZoom(line.Font.Size()));
 }
 
 void TOrgBase::AssignDataInfo(const TOrgBaseDataInfo& description) {
@@ -126,19 +120,18 @@ void TOrgBase::SizeFromDescription() {
     int natural = 0;
     int capW = 0;
     int floorW = 0;
-    for (int i = 0; i < items.LineCount(); ++i) {
-        const TItemStyle& line = *items.Line(i);
-        natural = std::max(natural, MeasureLineWidth(line));
-        capW = std::max(capW, MeasureLineWidth(line, capRun));
-        floorW = std::max(floorW, MeasureLineWidth(line, floorRun));
-    }
-
     int sum = 0;
     // A box without lines has no smallest line height: its line limits then
     // multiply nothing up.
     int smallest = items.LineCount() > 0 ? 10000 : 0;
     for (int i = 0; i < items.LineCount(); ++i) {
-        const int h = MeasureLineHeight(*items.Line(i));
+        const TItemStyle& line = *items.Line(i);
+        const FontValue font = MeasureFont(line);
+        natural = std::max(natural, TextMeasureCache::Width(font, line.Text));
+        capW = std::max(capW, TextMeasureCache::Width(font, capRun.isEmpty() ? line.Text : capRun));
+        floorW = std::max(floorW,
+                          TextMeasureCache::Width(font, floorRun.isEmpty() ? line.Text : floorRun));
+        const int h = TextMeasureCache::Height(font);
         sum += h;
         smallest = std::min(smallest, h);
     }

@@ -63,11 +63,9 @@ public:
     void Rescale(double factor, int originX, int originY);
     // `n` scaled by the chart's ZoomPercent (1 instead of 0 away from 100 %).
     int ScaleByZoom(int n) const;
-    // Text width and height in screen pixels of a line (or of `text` in the
-    // line's font when `text` is not empty), the font scaled to the zoom in
-    // whole points.
-    int MeasureLineWidth(const TItemStyle& line, const QString& text = QString()) const;
-    int MeasureLineHeight(const TItemStyle& line) const;
+    // The font a line's text is measured in (screen pixels): the line's font
+    // scaled to the zoom in whole points.
+    FontValue MeasureFont(const TItemStyle& line) const;
 
     // Painting on screen.
     void Paint(Canvas& canvas) override;

@@ -33,8 +33,14 @@ struct FontKey {
 };
 
 struct FontEntry {
-    explicit FontEntry(const FontValue& font)
-        : key(font), metrics(font.ToQFont()), height(metrics.ascent() + metrics.descent()) {}
+    explicit FontEntry(const FontValue& made)
+        : font(made), key(made), metrics(made.ToQFont()),
+          height(metrics.ascent() + metrics.descent()) {}
+    // Fonts of one value share it, so the font the entry was made for is
+    // recognised by that alone; fonts that differ from it in colour only
+    // are found through the key.
+    bool Matches(const FontValue& f) const { return font.SameAs(f) || key.Matches(f); }
+    FontValue font;
     FontKey key;
     QFontMetrics metrics;
     int height;
@@ -51,11 +57,11 @@ struct Store {
     FontEntry* last = nullptr;
 
     FontEntry& Find(const FontValue& font) {
-        if (last && last->key.Matches(font)) {
+        if (last && last->Matches(font)) {
             return *last;
         }
         for (const auto& entry : fonts) {
-            if (entry->key.Matches(font)) {
+            if (entry->Matches(font)) {
                 last = entry.get();
                 return *last;
             }
@@ -78,8 +84,32 @@ Store& TheStore() {
 } // namespace
 
 FontValue ScaledMeasureFont(const FontValue& lineFont, int scaledPoints) {
+    // Sizing asks this for every line of every box, and the chart's lines
+    // share a handful of fonts. Where the scaled value is held by no other
+    // font (a line whose height counts the whole cell, say), making it anew
+    // each time would enter it into the shared value table and take it out
+    // again. Each thread keeps the last few it made.
+    struct Scaled {
+        FontValue line;
+        int points;
+        FontValue measure;
+    };
+    constexpr size_t kKept = 16;
+    thread_local std::vector<Scaled> kept;
+    thread_local size_t next = 0;
+    for (const Scaled& s : kept) {
+        if (s.points == scaledPoints && s.line.SameAs(lineFont)) {
+            return s.measure;
+        }
+    }
     FontValue font(lineFont);
     font.SetSize(scaledPoints);
+    if (kept.size() < kKept) {
+        kept.push_back({lineFont, scaledPoints, font});
+    } else {
+        kept[next] = {lineFont, scaledPoints, font};
+        next = (next + 1) % kKept;
+    }
     return font;
 }
 

@@ -1,6 +1,7 @@
 #include "support/testenv.h"
 #include <velorin/chart/org_base.h>
 #include <velorin/chart/org_chart.h>
+#include <velorin/chart/text_measure_cache.h>
 #include <velorin/widgets/org_control.h>
 #include <velorin/widgets/page_panel.h>
 
@@ -298,9 +299,11 @@ private Q_SLOTS:
         auto d = Description({QStringLiteral("Operations")}, 9);
         box->AssignDataInfo(*d);
         const TItemStyle& line = *box->DataInfo().ContentInfo().Items.Line(0);
-        QCOMPARE(box->MeasureLineWidth(line), Width(4, QStringLiteral("Operations")));
-        QCOMPARE(box->MeasureLineWidth(line, Ws(3)), Width(4, Ws(3)));
-        QCOMPARE(box->MeasureLineHeight(line), Height(4));
+        const FontValue font = box->MeasureFont(line);
+        QCOMPARE(font.Size(), 4);
+        QCOMPARE(TextMeasureCache::Width(font, line.Text), Width(4, QStringLiteral("Operations")));
+        QCOMPARE(TextMeasureCache::Width(font, Ws(3)), Width(4, Ws(3)));
+        QCOMPARE(TextMeasureCache::Height(font), Height(4));
         QCOMPARE(box->Width(), 1 + Width(4, QStringLiteral("Operations")));
         QCOMPARE(box->Height(), 3 + Height(4));
     }

@@ -65,8 +65,38 @@ public:
         return *this;
     }
     JsonWriter& String(const QString& text) {
-        out_.push_back('"');
         const qsizetype n = text.size();
+        // Most texts are short and need no escapes: their UTF-8 goes into a
+        // buffer on the stack and out in one append, where appending byte
+        // by byte checked the string's room for every byte.
+        if (n <= kShortText) {
+            char buffer[3 * kShortText + 2];
+            char* end = buffer;
+            *end++ = '"';
+            const QChar* units = text.constData();
+            for (qsizetype i = 0; i < n; ++i) {
+                const char16_t u = units[i].unicode();
+                if (u < 0x80 && u >= 0x20 && u != '"' && u != '\\') {
+                    *end++ = static_cast<char>(u);
+                } else if (u >= 0x80 && u < 0x800) {
+                    *end++ = static_cast<char>(0xc0 | (u >> 6));
+                    *end++ = static_cast<char>(0x80 | (u & 0x3f));
+                } else if (u >= 0x800 && !QChar::isSurrogate(u)) {
+                    *end++ = static_cast<char>(0xe0 | (u >> 12));
+                    *end++ = static_cast<char>(0x80 | ((u >> 6) & 0x3f));
+                    *end++ = static_cast<char>(0x80 | (u & 0x3f));
+                } else {
+                    end = nullptr; // escapes and surrogates: the general way
+                    break;
+                }
+            }
+            if (end) {
+                *end++ = '"';
+                out_.append(buffer, static_cast<size_t>(end - buffer));
+                return *this;
+            }
+        }
+        out_.push_back('"');
         for (qsizetype i = 0; i < n; ++i) {
             const QChar c = text.at(i);
             const char16_t u = c.unicode();
@@ -103,6 +133,8 @@ public:
 
 private:
     static constexpr size_t kPieceBytes = 256 * 1024;
+    // Texts of up to this many UTF-16 units take the short way in String.
+    static constexpr qsizetype kShortText = 128;
 
     void AppendUtf8(char32_t code) {
         if (code < 0x80) {

@@ -210,6 +210,35 @@ private Q_SLOTS:
             "\"code\": \"q\\\"b\\\\n\\nt\\tc\\u0001\xea\xb0\x80\xc3\xa9\xf0\x9f\x98\x80\""));
     }
 
+    // Texts without escapes, short and long, in one, two and three bytes a
+    // character, come out as their UTF-8.
+    void plainTextIsItsUtf8() {
+        const QStringList texts{QStringLiteral("Plain A-1 ~"),
+                                QStringLiteral("가é A"),
+                                QString(128, QChar(0xAC00)),
+                                QString(129, QChar(0xE9)),
+                                QString(127, QLatin1Char('x')) + QChar(0xFFFD),
+                                QString()};
+        TOrgChart chart;
+        chart.SetupPageArea();
+        TOrgBaseDataInfo info;
+        FillDescription(info, QStringLiteral("P"), false);
+        for (const QString& text : texts) {
+            info.ContentInfo().Items.AddLine(text);
+        }
+        chart.AddBox(3100, 3100, info, true);
+        const QByteArray dump = LayoutDumpJson(chart);
+        QJsonParseError error;
+        const QJsonObject root = QJsonDocument::fromJson(dump, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonArray lines =
+            root.value("boxes").toArray().at(0).toObject().value("lines").toArray();
+        for (const QString& text : texts) {
+            QVERIFY(dump.contains(", \"" + text.toUtf8() + "\""));
+            QVERIFY(lines.contains(text));
+        }
+    }
+
     void emptyChart() {
         TOrgChart chart;
         chart.SetupPageArea();

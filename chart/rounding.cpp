@@ -1,6 +1,7 @@
 #include <velorin/chart/rounding.h>
 
 #include <cmath>
+#include <limits>
 
 namespace velorin {
 
@@ -17,15 +18,29 @@ int RoundUpAbove04(double value) {
     return result;
 }
 
+namespace {
+
+constexpr long double PowerOfTwo(int exponent) {
+    long double value = 1;
+    for (int i = 0; i < exponent; ++i) {
+        value *= 2;
+    }
+    return value;
+}
+
+} // namespace
+
 int TruncExtended(double factor, int n) {
     const long double product = static_cast<long double>(factor) * static_cast<long double>(n);
     // Truncating an extended value directly switches the FPU's rounding mode
-    // twice per call, which costs more than the rest of a box's sizing. At
-    // 2^63 the extended format has no fraction bits left, so adding and
-    // subtracting it rounds to the nearest whole number in the default mode;
-    // one step back toward zero where that went past the product makes it a
-    // truncation. The whole number then fits a double exactly.
-    constexpr long double kNoFractionBits = 0x1p63L;
+    // twice per call, which costs more than the rest of a box's sizing. From
+    // 2^(digits - 1) on (2^63 in the extended format) a long double has no
+    // fraction bits left, so adding and subtracting it rounds to the nearest
+    // whole number in the default mode; one step back toward zero where that
+    // went past the product makes it a truncation. The whole number then
+    // fits a double exactly.
+    constexpr long double kNoFractionBits =
+        PowerOfTwo(std::numeric_limits<long double>::digits - 1);
     long double whole;
     if (product >= 0) {
         whole = (product + kNoFractionBits) - kNoFractionBits;

@@ -41,6 +41,18 @@ int TruncExtended(double factor, int n) {
     // fits a double exactly.
     constexpr long double kNoFractionBits =
         PowerOfTwo(std::numeric_limits<long double>::digits - 1);
+    // Checked once at run time, where the compiler cannot fold it: a machine
+    // that carries out long double arithmetic in less precision than the type
+    // claims (a CPU emulator, say) truncates the plain way.
+    static const bool kShiftDropsFraction = [] {
+        volatile long double half = 0.5L;
+        volatile long double one = 1.0L;
+        return (kNoFractionBits + half) - kNoFractionBits == 0 &&
+               (kNoFractionBits + one) - kNoFractionBits == 1;
+    }();
+    if (!kShiftDropsFraction) {
+        return static_cast<int>(std::trunc(product));
+    }
     long double whole;
     if (product >= 0) {
         whole = (product + kNoFractionBits) - kNoFractionBits;

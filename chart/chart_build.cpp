@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -327,11 +326,13 @@ void TOrgChart::PlaceFeedBoxes(const TDataControl& feed, std::vector<TOrgBase*>&
     int nextX = start.x();
     int rightEdge = start.x() + kBoxReserve;
 
-    // The boxes' texts are measured beside the sorting below; the boxes then
-    // find their widths in the cache.
-    std::optional<TextMeasureAhead> measuring;
-    if (TextMeasureAhead::Pays(feed)) {
-        measuring.emplace(feed);
+    // The boxes' texts are measured beside the reading that made the feed,
+    // or else beside the sorting below; the boxes then find their widths in
+    // the cache.
+    std::unique_ptr<TextMeasureAhead> measuring =
+        handingOver_ ? handingOver_->TakeTextMeasuring() : nullptr;
+    if (!measuring && TextMeasureAhead::Pays(feed)) {
+        measuring = std::make_unique<TextMeasureAhead>(feed);
     }
     lists.Fill(feed);
     std::vector<QString> boxCodes;

@@ -1,5 +1,7 @@
 #include <velorin/chart/data_control.h>
 
+#include <velorin/chart/text_measure_ahead.h>
+
 #include <stdexcept>
 
 namespace velorin {
@@ -26,6 +28,19 @@ void TDataControl::AddNode(const QString& code, const QString& name, double leve
     node.DataInfo = copy.get();
     descriptions_.push_back(std::move(copy));
     nodes_.push_back(std::move(node));
+    if (measuring_) {
+        measuring_->Add(descriptions_.back().get());
+    }
+}
+
+void TDataControl::MeasureTextsWhileAdding(int expectedNodes) {
+    if (!measuring_ && TextMeasureAhead::Pays(expectedNodes)) {
+        measuring_ = std::make_unique<TextMeasureAhead>(expectedNodes);
+    }
+}
+
+std::unique_ptr<TextMeasureAhead> TDataControl::TakeTextMeasuring() {
+    return std::move(measuring_);
 }
 
 void TDataControl::ReserveNodes(int count) {

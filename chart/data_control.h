@@ -10,6 +10,8 @@
 
 namespace velorin {
 
+class TextMeasureAhead;
+
 // One node of a feed. Copies share the description, which the feed owns.
 struct TOrgDataInfo {
     QString Code;
@@ -51,6 +53,12 @@ public:
     // Frees every node: NodeCount() is then 0. The descriptions stay, to be
     // handed over by TakeDescription with the nodes' old indexes.
     void DropNodes();
+    // Measures the texts of the nodes added from now on on a second thread,
+    // while the caller goes on reading, when a feed of `expectedNodes` is
+    // worth it. A build the feed is handed over to takes the widths.
+    void MeasureTextsWhileAdding(int expectedNodes);
+    // The measuring started by MeasureTextsWhileAdding, or null.
+    std::unique_ptr<TextMeasureAhead> TakeTextMeasuring();
     void SetRootCode(const QString& code);
     QString RootCode() const { return rootCode_; }
 
@@ -58,6 +66,8 @@ private:
     std::vector<TOrgDataInfo> nodes_;
     std::vector<std::unique_ptr<TOrgBaseDataInfo>> descriptions_;
     QString rootCode_;
+    // Declared after the descriptions it reads, so it stops first.
+    std::unique_ptr<TextMeasureAhead> measuring_;
 };
 
 } // namespace velorin

@@ -7,8 +7,11 @@
 #include <QThread>
 
 #include <algorithm>
-#include <limits>
-#include <vector>
+#include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace velorin {
 
@@ -17,17 +20,25 @@ namespace {
 // Room for about one distinct text a unit; a feed with more takes the rest
 // from the allocator.
 constexpr std::size_t kBytesPerNode = 96;
-constexpr int kNodesPerChunk = 256;
-// The second thread's own heap keeps about 0.4 MB after the thread ends
-// (its font engines' memory, which the allocator does not give back), and
-// at 10,000 units the thread saves some 20 ms: below this the memory weighs
-// more than the time.
-constexpr int kMinNodes = 50000;
+constexpr std::size_t kNodesPerChunk = 256;
+// The second thread costs some memory while it runs (its own font engines
+// and the shaping's work space), and saves tens of milliseconds a few
+// thousand units: below this the memory weighs more than the time.
+constexpr int kMinNodes = 5000;
 // Nodes looked at, evenly spread, to tell whether the cache knows a feed.
 constexpr int kSampledNodes = 16;
 
-std::size_t BufferSize(const TDataControl& feed) {
-    return kBytesPerNode * static_cast<std::size_t>(std::max(feed.NodeCount(), 0));
+// Hands the memory that ended threads freed back to the system: the C
+// library keeps it with each thread's own heap, where no other thread takes
+// it again.
+void ReturnThreadHeaps() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+std::size_t BufferSize(int nodes) {
+    return kBytesPerNode * static_cast<std::size_t>(std::max(nodes, 0));
 }
 
 } // namespace
@@ -52,45 +63,65 @@ std::size_t TextMeasureAhead::FontFinder::Find(const std::deque<Font>& fonts,
     return last;
 }
 
-bool TextMeasureAhead::Pays(const TDataControl& feed) {
-    const int nodes = feed.NodeCount();
-    if (nodes < kMinNodes) {
-        return false;
-    }
-    for (int s = 0; s < kSampledNodes; ++s) {
-        const TOrgBaseDataInfo* description = feed.NodeRef(s * (nodes / kSampledNodes)).DataInfo;
-        if (!description) {
-            continue;
-        }
-        const TOrgItemList& items = description->ContentInfo().Items;
-        for (int l = 0; l < items.LineCount(); ++l) {
-            const TItemStyle& line = *items.Line(l);
-            if (!TextMeasureCache::Knows(ScaledMeasureFont(line.Font, line.Font.Size()),
-                                         line.Text)) {
-                return true;
-            }
-        }
-    }
-    return false;
+bool TextMeasureAhead::Pays(int expectedNodes) {
+    return expectedNodes >= kMinNodes;
 }
 
-TextMeasureAhead::TextMeasureAhead(const TDataControl& feed)
-    : feed_(feed), buffer_(std::make_unique_for_overwrite<std::byte[]>(BufferSize(feed))),
-      memory_(buffer_.get(), BufferSize(feed)),
-      thread_(QThread::create([this] { MeasureOnThread(); })) {
-    thread_->start();
+bool TextMeasureAhead::Pays(const TDataControl& feed) {
+    const int nodes = feed.NodeCount();
+    if (!Pays(nodes)) {
+        return false;
+    }
+    Chunk sample;
+    for (int s = 0; s < kSampledNodes; ++s) {
+        sample.push_back(feed.NodeRef(s * (nodes / kSampledNodes)).DataInfo);
+    }
+    return !CacheKnows(sample);
+}
+
+bool TextMeasureAhead::CacheKnows(const Chunk& chunk) {
+    bool knows = true;
+    MeasureChunk(chunk, [&knows](const TItemStyle& line) {
+        knows = knows &&
+                TextMeasureCache::Knows(ScaledMeasureFont(line.Font, line.Font.Size()), line.Text);
+    });
+    return knows;
+}
+
+TextMeasureAhead::TextMeasureAhead(int expectedNodes)
+    : buffer_(std::make_unique_for_overwrite<std::byte[]>(BufferSize(expectedNodes))),
+      memory_(buffer_.get(), BufferSize(expectedNodes)) {
+    filling_.reserve(kNodesPerChunk);
+}
+
+TextMeasureAhead::TextMeasureAhead(const TDataControl& feed) : TextMeasureAhead(feed.NodeCount()) {
+    for (int i = 0; i < feed.NodeCount(); ++i) {
+        filling_.push_back(feed.NodeRef(i).DataInfo);
+        if (filling_.size() == kNodesPerChunk) {
+            Queue(std::exchange(filling_, {}));
+        }
+    }
+    Start();
 }
 
 TextMeasureAhead::~TextMeasureAhead() {
     if (thread_) {
         // Unwinding before Finish: the thread takes no further chunk.
-        nextChunk_.store(std::numeric_limits<int>::max() / 2);
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.clear();
+            closed_ = true;
+        }
+        queued_.notify_all();
         thread_->wait();
     }
     if (!lent_) {
         return;
     }
     TextMeasureCache::DropAhead();
+    if (!TextMeasureCache::KeepsWidthsForNextBuild()) {
+        return;
+    }
     // Keeping the widths only saves measuring them again; without the
     // memory for them they are let go.
     try {
@@ -107,23 +138,62 @@ TextMeasureAhead::~TextMeasureAhead() {
     }
 }
 
-template <typename MeasureLine> void TextMeasureAhead::MeasureChunks(MeasureLine&& measure) {
-    const int nodes = feed_.NodeCount();
-    for (;;) {
-        const int chunk = nextChunk_.fetch_add(1);
-        if (chunk >= (nodes + kNodesPerChunk - 1) / kNodesPerChunk) {
+void TextMeasureAhead::Add(const TOrgBaseDataInfo* description) {
+    if (declined_ || !description) {
+        return;
+    }
+    filling_.push_back(description);
+    if (filling_.size() < kNodesPerChunk) {
+        return;
+    }
+    if (!thread_) {
+        // The same chart read again: the cache has its widths.
+        if (CacheKnows(filling_)) {
+            declined_ = true;
+            filling_ = {};
             return;
         }
-        const int end = std::min(nodes, (chunk + 1) * kNodesPerChunk);
-        for (int i = chunk * kNodesPerChunk; i < end; ++i) {
-            const TOrgBaseDataInfo* description = feed_.NodeRef(i).DataInfo;
-            if (!description) {
-                continue;
-            }
-            const TOrgItemList& items = description->ContentInfo().Items;
-            for (int l = 0; l < items.LineCount(); ++l) {
-                measure(*items.Line(l));
-            }
+        Start();
+    }
+    Queue(std::exchange(filling_, {}));
+    filling_.reserve(kNodesPerChunk);
+}
+
+void TextMeasureAhead::Queue(Chunk chunk) {
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(chunk));
+    }
+    queued_.notify_one();
+}
+
+TextMeasureAhead::Chunk TextMeasureAhead::Take(bool wait) {
+    std::unique_lock lock(mutex_);
+    if (wait) {
+        queued_.wait(lock, [this] { return closed_ || !queue_.empty(); });
+    }
+    if (queue_.empty()) {
+        return {};
+    }
+    Chunk chunk = std::move(queue_.front());
+    queue_.pop_front();
+    return chunk;
+}
+
+void TextMeasureAhead::Start() {
+    thread_.reset(QThread::create([this] { MeasureOnThread(); }));
+    thread_->start();
+}
+
+template <typename MeasureLine>
+void TextMeasureAhead::MeasureChunk(const Chunk& chunk, MeasureLine&& measure) {
+    for (const TOrgBaseDataInfo* description : chunk) {
+        if (!description) {
+            continue;
+        }
+        const TOrgItemList& items = description->ContentInfo().Items;
+        for (int l = 0; l < items.LineCount(); ++l) {
+            measure(*items.Line(l));
         }
     }
 }
@@ -133,21 +203,22 @@ void TextMeasureAhead::MeasureOnThread() {
     std::vector<QFontMetrics> metrics;
     FontFinder finder;
     try {
-        MeasureChunks([&](const TItemStyle& line) {
-            const std::size_t font = finder.Find(fonts_, line.Font);
-            if (font == fonts_.size()) {
-                fonts_.emplace_back(line.Font, &memory_);
-                metrics.emplace_back(fonts_.back().measureFont.ToQFont());
-            }
-            Widths& widths = fonts_[font].widths;
-            if (widths.find(line.Text) == widths.end()) {
-                widths.emplace(line.Text, metrics[font].horizontalAdvance(line.Text));
-            }
-        });
+        for (Chunk chunk = Take(true); !chunk.empty(); chunk = Take(true)) {
+            MeasureChunk(chunk, [&](const TItemStyle& line) {
+                const std::size_t font = finder.Find(fonts_, line.Font);
+                if (font == fonts_.size()) {
+                    fonts_.emplace_back(line.Font, &memory_);
+                    metrics.emplace_back(fonts_.back().measureFont.ToQFont());
+                }
+                Widths& widths = fonts_[font].widths;
+                if (widths.find(line.Text) == widths.end()) {
+                    widths.emplace(line.Text, metrics[font].horizontalAdvance(line.Text));
+                }
+            });
+        }
     } catch (...) {
         // Out of memory: every width already kept is whole and right, and
         // the boxes measure whatever is missing themselves.
-        nextChunk_.store(std::numeric_limits<int>::max() / 2);
     }
 }
 
@@ -155,19 +226,30 @@ void TextMeasureAhead::Finish() {
     if (!thread_) {
         return;
     }
+    {
+        const std::lock_guard lock(mutex_);
+        if (!filling_.empty()) {
+            queue_.push_back(std::exchange(filling_, {}));
+        }
+        closed_ = true;
+    }
+    queued_.notify_all();
     // This thread's share goes through the cache itself. Its fonts are its
     // own list: the second thread is still adding to fonts_.
     std::deque<LineFonts> fonts;
     FontFinder finder;
-    MeasureChunks([&](const TItemStyle& line) {
-        const std::size_t font = finder.Find(fonts, line.Font);
-        if (font == fonts.size()) {
-            fonts.emplace_back(line.Font);
-        }
-        TextMeasureCache::Width(fonts[font].measureFont, line.Text);
-    });
+    for (Chunk chunk = Take(false); !chunk.empty(); chunk = Take(false)) {
+        MeasureChunk(chunk, [&](const TItemStyle& line) {
+            const std::size_t font = finder.Find(fonts, line.Font);
+            if (font == fonts.size()) {
+                fonts.emplace_back(line.Font);
+            }
+            TextMeasureCache::Width(fonts[font].measureFont, line.Text);
+        });
+    }
     thread_->wait();
     thread_.reset();
+    ReturnThreadHeaps();
     for (const MeasuredFont& f : fonts_) {
         const Widths* widths = &f.widths;
         TextMeasureCache::HoldAhead(f.measureFont, [widths](const QString& text) {

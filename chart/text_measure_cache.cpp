@@ -55,6 +55,7 @@ constexpr qsizetype kMaxTextsPerFont = 100000;
 struct Store {
     std::deque<std::unique_ptr<FontEntry>> fonts;
     FontEntry* last = nullptr;
+    bool keepForNextBuild = true;
 
     FontEntry& Find(const FontValue& font) {
         if (last && last->Matches(font)) {
@@ -159,6 +160,14 @@ bool TextMeasureCache::Knows(const FontValue& font, const QString& text) {
 
 int TextMeasureCache::Height(const FontValue& font) {
     return TheStore().Find(font).height;
+}
+
+void TextMeasureCache::KeepWidthsForNextBuild(bool keep) {
+    TheStore().keepForNextBuild = keep;
+}
+
+bool TextMeasureCache::KeepsWidthsForNextBuild() {
+    return TheStore().keepForNextBuild;
 }
 
 void TextMeasureCache::Clear() {

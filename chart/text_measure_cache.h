@@ -34,6 +34,11 @@ public:
     // Whether `text` in `font` is among the widths Width remembered itself
     // (or was given through Remember); widths held ahead do not count.
     static bool Knows(const FontValue& font, const QString& text);
+    // Whether widths measured for one build are kept for the next (true
+    // unless set otherwise). A program that builds its chart once sets it
+    // off before the build, and keeps only what sizing the boxes needs.
+    static void KeepWidthsForNextBuild(bool keep);
+    static bool KeepsWidthsForNextBuild();
     // Forgets everything (for example after the font set of the system changed).
     static void Clear();
 };

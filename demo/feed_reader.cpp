@@ -97,6 +97,7 @@ void FeedReader::ReadRows(TDataControl& feed, TOrgBaseDataInfo& scratch, RowChec
     // rather than grow by doubling, which at its last step holds the old and
     // the new room at the peak of the load.
     feed.ReserveNodes(feed.NodeCount() + org_.RowCount());
+    feed.MeasureTextsWhileAdding(feed.NodeCount() + org_.RowCount());
     if (checks) {
         checks->ReserveRows(org_.RowCount());
     }

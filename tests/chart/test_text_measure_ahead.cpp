@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 using namespace velorin;
 
@@ -60,13 +61,28 @@ private Q_SLOTS:
     void cleanup() { TextMeasureCache::Clear(); }
 
     // Widths measured ahead are the font's own, whichever thread measured
-    // them, and stay known for the next build of the same texts.
+    // them, whether the feed came whole or unit by unit as it was read, and
+    // stay known for the next build of the same texts.
+    void widthsAreTheFontsOwn_data() {
+        QTest::addColumn<bool>("whileAdding");
+        QTest::newRow("whole feed") << false;
+        QTest::newRow("while adding") << true;
+    }
     void widthsAreTheFontsOwn() {
+        QFETCH(bool, whileAdding);
         TDataControl feed;
-        AddUnits(feed, 3000);
+        std::unique_ptr<TextMeasureAhead> ahead;
+        if (whileAdding) {
+            feed.MeasureTextsWhileAdding(6000);
+            AddUnits(feed, 6000);
+            ahead = feed.TakeTextMeasuring();
+            QVERIFY(ahead);
+        } else {
+            AddUnits(feed, 3000);
+            ahead = std::make_unique<TextMeasureAhead>(feed);
+        }
         {
-            TextMeasureAhead ahead(feed);
-            ahead.Finish();
+            ahead->Finish();
             int wrong = 0;
             ForEachLine(feed, [&](const TItemStyle& line) {
                 const FontValue font = MeasureFont(line);
@@ -75,6 +91,7 @@ private Q_SLOTS:
                 }
             });
             QCOMPARE(wrong, 0);
+            ahead.reset();
         }
         int unknown = 0;
         ForEachLine(feed, [&](const TItemStyle& line) {
@@ -86,6 +103,8 @@ private Q_SLOTS:
     // Only a large feed of texts the cache does not know is measured ahead.
     void paysForLargeUnknownFeedsOnly() {
         TDataControl small;
+        small.MeasureTextsWhileAdding(100);
+        QVERIFY(!small.TakeTextMeasuring());
         AddUnits(small, 100);
         QVERIFY(!TextMeasureAhead::Pays(small));
         TDataControl large;
@@ -95,12 +114,37 @@ private Q_SLOTS:
         QVERIFY(!TextMeasureAhead::Pays(large));
     }
 
-    // A build that fails before the widths are taken leaves the cache as it
-    // was and does not wait for more than the chunk being measured.
+    // A program that builds once keeps only what the build asked for.
+    void nothingIsKeptWhenTheChartIsBuiltOnce() {
+        TextMeasureCache::KeepWidthsForNextBuild(false);
+        TDataControl feed;
+        AddUnits(feed, 3000);
+        {
+            TextMeasureAhead ahead(feed);
+            ahead.Finish();
+        }
+        TextMeasureCache::KeepWidthsForNextBuild(true);
+        int known = 0;
+        int lines = 0;
+        ForEachLine(feed, [&](const TItemStyle& line) {
+            ++lines;
+            known += TextMeasureCache::Knows(MeasureFont(line), line.Text) ? 1 : 0;
+        });
+        QVERIFY(known < lines);
+    }
+
+    // A build that fails before the widths are taken, or a read that fails
+    // while the feed is being measured, leaves the cache as it was and does
+    // not wait for more than the chunk being measured.
     void unwindingBeforeFinishLendsNothing() {
         TDataControl feed;
         AddUnits(feed, 3000);
         { TextMeasureAhead ahead(feed); }
+        {
+            TDataControl failedRead;
+            failedRead.MeasureTextsWhileAdding(60000);
+            AddUnits(failedRead, 3000);
+        }
         int known = 0;
         ForEachLine(feed, [&](const TItemStyle& line) {
             known += TextMeasureCache::Knows(MeasureFont(line), line.Text) ? 1 : 0;

@@ -26,8 +26,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velorin {
@@ -145,6 +148,14 @@ int RunImport(const CommandLine& options) {
 }
 
 int CommandLineRun::Execute(bool keepWindow) {
+    // A run that ends once its files are written asks the print server for
+    // the list of printers once: the printers there as it starts are those
+    // it works with, and asking again at every step took a good part of a
+    // small run's time.
+    std::optional<PrinterListHold> printers;
+    if (!keepWindow) {
+        printers.emplace();
+    }
     SourceSpec spec{options_.database, options_.csvUnits, options_.csvPersons,
                     options_.csvEncoding};
     // A window started without a source shows the one it showed last; a
@@ -255,13 +266,25 @@ int CommandLineRun::Execute(bool keepWindow) {
     std::unique_ptr<TOrgChart> chart;
     std::unique_ptr<TPreviewPrinter> printerModel;
     std::unique_ptr<ChartPipeline> ownPipeline;
+    std::exception_ptr openFailure;
     const bool withWindow = options_.NeedsWindow() || keepWindow;
     if (withWindow) {
         window = std::make_unique<TVelorinDemoFm>(std::move(source), spec, options_.noWindow);
     } else {
         chart = std::make_unique<TOrgChart>();
-        printerModel = std::make_unique<TPreviewPrinter>();
         ApplyDemoPageSettings(chart->PageControl());
+        // Making the printer model waits tens of milliseconds on the print
+        // server's answers (the default printer, its paper): the tables are
+        // opened meanwhile. Nothing else touches printing until it is made.
+        auto making =
+            std::async(std::launch::async, [] { return std::make_unique<TPreviewPrinter>(); });
+        try {
+            source->Open();
+        } catch (...) {
+            // Reported with the load's failures, below.
+            openFailure = std::current_exception();
+        }
+        printerModel = making.get();
         ownPipeline = std::make_unique<ChartPipeline>(*source, *chart, *printerModel);
     }
     ChartPipeline& pipeline = window ? window->Pipeline() : *ownPipeline;
@@ -296,7 +319,11 @@ int CommandLineRun::Execute(bool keepWindow) {
         failed = !window->Failures().isEmpty();
     } else {
         try {
-            pipeline.Open();
+            // Built once: the widths measured for it are not kept for another build.
+            TextMeasureCache::KeepWidthsForNextBuild(false);
+            if (openFailure) {
+                std::rethrow_exception(openFailure);
+            }
             LoadOutcome outcome;
             pipeline.Load(options_.levels.value_or(-1), outcome);
             if (options_.zoomPercent) {

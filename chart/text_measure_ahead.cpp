@@ -4,6 +4,7 @@
 #include <velorin/chart/text_measure_cache.h>
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -64,7 +65,10 @@ std::size_t TextMeasureAhead::FontFinder::Find(const std::deque<Font>& fonts,
 }
 
 bool TextMeasureAhead::Pays(int expectedNodes) {
-    return expectedNodes >= kMinNodes;
+    // Without a graphical application there are no fonts to measure in: a
+    // program that only reads feeds has nothing to gain and would abort.
+    return expectedNodes >= kMinNodes &&
+           qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 bool TextMeasureAhead::Pays(const TDataControl& feed) {

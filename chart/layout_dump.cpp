@@ -76,19 +76,11 @@ public:
             const QChar* units = text.constData();
             for (qsizetype i = 0; i < n; ++i) {
                 const char16_t u = units[i].unicode();
-                if (u < 0x80 && u >= 0x20 && u != '"' && u != '\\') {
-                    *end++ = static_cast<char>(u);
-                } else if (u >= 0x80 && u < 0x800) {
-                    *end++ = static_cast<char>(0xc0 | (u >> 6));
-                    *end++ = static_cast<char>(0x80 | (u & 0x3f));
-                } else if (u >= 0x800 && !QChar::isSurrogate(u)) {
-                    *end++ = static_cast<char>(0xe0 | (u >> 12));
-                    *end++ = static_cast<char>(0x80 | ((u >> 6) & 0x3f));
-                    *end++ = static_cast<char>(0x80 | (u & 0x3f));
-                } else {
+                if (u < 0x20 || u == '"' || u == '\\' || QChar::isSurrogate(u)) {
                     end = nullptr; // escapes and surrogates: the general way
                     break;
                 }
+                end = EncodeUtf8(u, end);
             }
             if (end) {
                 *end++ = '"';
@@ -136,22 +128,28 @@ private:
     // Texts of up to this many UTF-16 units take the short way in String.
     static constexpr qsizetype kShortText = 128;
 
-    void AppendUtf8(char32_t code) {
+    // Writes `code` as UTF-8 at `out` (one to four bytes); returns the end.
+    static char* EncodeUtf8(char32_t code, char* out) {
         if (code < 0x80) {
-            out_.push_back(static_cast<char>(code));
+            *out++ = static_cast<char>(code);
         } else if (code < 0x800) {
-            out_.push_back(static_cast<char>(0xc0 | (code >> 6)));
-            out_.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+            *out++ = static_cast<char>(0xc0 | (code >> 6));
+            *out++ = static_cast<char>(0x80 | (code & 0x3f));
         } else if (code < 0x10000) {
-            out_.push_back(static_cast<char>(0xe0 | (code >> 12)));
-            out_.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
-            out_.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+            *out++ = static_cast<char>(0xe0 | (code >> 12));
+            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+            *out++ = static_cast<char>(0x80 | (code & 0x3f));
         } else {
-            out_.push_back(static_cast<char>(0xf0 | (code >> 18)));
-            out_.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
-            out_.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
-            out_.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+            *out++ = static_cast<char>(0xf0 | (code >> 18));
+            *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+            *out++ = static_cast<char>(0x80 | (code & 0x3f));
         }
+        return out;
+    }
+    void AppendUtf8(char32_t code) {
+        char bytes[4];
+        out_.append(bytes, static_cast<size_t>(EncodeUtf8(code, bytes) - bytes));
     }
     void Flush() {
         if (!out_.empty()) {

@@ -44,6 +44,13 @@ SheetStream::SheetStream(TOrgChart& chart, const std::vector<int>* only, int she
     batchSize_ = sheetsPerBatch > 0
                      ? sheetsPerBatch
                      : std::max(kLeastBatchSize, (Count() + kBatches - 1) / kBatches);
+    if (!wantsMarks_) {
+        // Only the margin marks ask for the wall's sheets and their own
+        // sizes again: a sheet and its label take about a hundred bytes, a
+        // few megabytes on a large wall.
+        wall_ = std::vector<Sheet>();
+        own_ = std::vector<QSize>();
+    }
     FindBatchElements();
 }
 

@@ -48,8 +48,8 @@ private:
     void DrawBatch(int batch);
 
     TOrgChart& chart_;
-    std::vector<Sheet> wall_;
-    std::vector<QSize> own_; // each sheet's own area, printer pixels
+    std::vector<Sheet> wall_; // kept for the margin marks only
+    std::vector<QSize> own_;  // each sheet's own area, printer pixels; likewise
     bool wantsMarks_ = false;
     std::vector<QRect> areas_; // each picture's area of the page grid
     std::vector<int> sheetOf_; // each picture's sheet in the wall

@@ -240,6 +240,14 @@ DisplayList::Store& DisplayList::Writable() {
     return *store_;
 }
 
+DisplayList DisplayList::Compacted() const {
+    DisplayList own(*this);
+    if (own.store_) {
+        own.Writable();
+    }
+    return own;
+}
+
 void DisplayList::FillRect(const QRect& rect, const QColor& color) {
     if (rect.width() <= 0 || rect.height() <= 0) {
         return;

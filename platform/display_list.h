@@ -75,6 +75,11 @@ public:
     // every command once per area. An empty area gets an empty list.
     std::vector<DisplayList> CutAreas(const std::vector<QRect>& areas) const;
 
+    // The same commands in a store of the list's own, holding only them: a
+    // page cut from a large drawing that must outlive it keeps just its own
+    // share of the drawing alive, not the whole store.
+    DisplayList Compacted() const;
+
     int CommandCount() const;
     // What command `index` can touch, in the list's own coordinates.
     QRect BoundsAt(int index) const;

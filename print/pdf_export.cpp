@@ -5,8 +5,10 @@
 #include <velorin/chart/sheet_stream.h>
 #include <velorin/chart/sheets.h>
 #include <velorin/print/overview_sheet.h>
+#include <velorin/print/pdf_page_writing.h>
 #include <velorin/print/preview_printer.h>
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -50,6 +52,9 @@ struct PdfPages {
     int count = 0;
     std::function<QSize(int)> size;
     std::function<SheetPictures(int)> at;
+    // Whether a picture is let go when the source moves on to other pages
+    // (it then shares its commands with the rest of its batch).
+    bool drawnInBatches = false;
 };
 
 PdfPages InMemory(const std::vector<SheetPictures>& pages) {
@@ -62,7 +67,8 @@ PdfPages Streamed(SheetStream& stream) {
     return {stream.Count(), [&stream](int i) { return stream.PageSize(i); },
             [&stream](int i) {
                 return SheetPictures{&stream.Page(i), stream.Marks(i)};
-            }};
+            },
+            true};
 }
 
 bool Fail(QString* error, const QString& text) {
@@ -72,73 +78,112 @@ bool Fail(QString* error, const QString& text) {
     return false;
 }
 
-// One PDF page per picture. At `dpi` the pictures' printer pixels are the
-// PDF's device pixels one to one, so each page is the picture's size, or the
-// sheet of paper the metrics name with the picture at its margins' corner.
-// `overview`, when set, draws a first page into the printable area it is
-// given (device pixels of the page).
-bool WritePdf(const PdfPages& pages, int dpi, const PageMetrics& metrics, QPdfWriter& writer,
-              const QString& path, QString* error,
-              const std::function<void(QPainter&, const QRect&)>& overview = {}) {
-    if (pages.count == 0) {
-        return Fail(error, QStringLiteral("There are no pages to save."));
-    }
+// How every page of a PDF of sheets is laid out. At `dpi` the pictures'
+// printer pixels are the PDF's device pixels one to one, so each page is
+// the picture's size, or the sheet of paper the metrics name with the
+// picture at its margins' corner.
+struct PdfFormat {
+    int dpi = 0;
+    QSize pixels;   // the page, device pixels
+    QPoint corner;  // where each picture's corner goes
+    bool onPaper = false;
+};
+
+PdfFormat FormatOf(const PdfPages& pages, int dpi, const PageMetrics& metrics) {
+    PdfFormat format;
+    format.dpi = dpi;
     // Sheets of a wall of kept boxes may be narrower than the page; the page
     // is as large as the widest and tallest of them.
-    QSize pixels;
     for (int i = 0; i < pages.count; ++i) {
-        pixels = pixels.expandedTo(pages.size(i));
+        format.pixels = format.pixels.expandedTo(pages.size(i));
     }
-    QPoint corner;
-    const bool onPaper = metrics.paperWidth > 0 && metrics.paperHeight > 0;
-    if (onPaper) {
-        pixels = QSize(metrics.paperWidth, metrics.paperHeight);
-        corner = QPoint(metrics.paperLeft - metrics.overlapX, metrics.paperTop - metrics.overlapY);
+    format.onPaper = metrics.paperWidth > 0 && metrics.paperHeight > 0;
+    if (format.onPaper) {
+        format.pixels = QSize(metrics.paperWidth, metrics.paperHeight);
+        format.corner =
+            QPoint(metrics.paperLeft - metrics.overlapX, metrics.paperTop - metrics.overlapY);
     }
-    const QPageSize pageSize(QSizeF(double(pixels.width()) / dpi, double(pixels.height()) / dpi),
-                             QPageSize::Inch, QString(), QPageSize::ExactMatch);
+    return format;
+}
 
+void SetUp(QPdfWriter& writer, const PdfFormat& format) {
+    const QPageSize pageSize(QSizeF(double(format.pixels.width()) / format.dpi,
+                                    double(format.pixels.height()) / format.dpi),
+                             QPageSize::Inch, QString(), QPageSize::ExactMatch);
     writer.setCreator(QStringLiteral("Velorin"));
     writer.setTitle(QStringLiteral("Organisation chart"));
-    writer.setResolution(dpi);
+    writer.setResolution(format.dpi);
     writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF()));
+}
 
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
+// The drawing of one sheet's page. It keeps its own copies of the pictures,
+// as a streamed page is let go when the stream moves on, possibly before a
+// writer thread has drawn it. A copy shares its recorded commands with the
+// picture, unless `compact`: a page of a batch then keeps only its own
+// commands, so that a batch's whole drawing is freed as soon as the stream
+// moves on, as it is when one writer writes the pages as they come.
+PdfPageDrawing SheetDrawing(const SheetPictures& sheet, const PdfFormat& format, bool compact) {
+    std::optional<DisplayList> marks;
+    if (sheet.marks) {
+        marks = *sheet.marks;
     }
-    bool first = true;
-    if (overview) {
-        painter.save();
-        overview(painter, QRect(corner, pages.size(0)));
-        painter.restore();
-        first = false;
-    }
-    for (int i = 0; i < pages.count; ++i) {
-        const SheetPictures sheet = pages.at(i);
-        if (!first && !writer.newPage()) {
-            painter.end();
-            return Fail(error, QStringLiteral("Cannot add a page to %1.").arg(path));
-        }
-        first = false;
-        if (sheet.marks) {
-            sheet.marks->Replay(painter);
+    DisplayList page = compact ? sheet.page->Compacted() : *sheet.page;
+    return [page = std::move(page), marks = std::move(marks), format](QPainter& painter) {
+        if (marks) {
+            marks->Replay(painter);
         }
         painter.save();
-        painter.translate(corner);
-        if (onPaper || sheet.page->Size() != pixels) {
+        painter.translate(format.corner);
+        if (format.onPaper || page.Size() != format.pixels) {
             // A box or line that crosses the page's edge is kept whole in
             // its picture; on paper it must stop there, not run on into
             // the margins or show what the next sheet holds.
-            painter.setClipRect(QRect(QPoint(), sheet.page->Size()));
+            painter.setClipRect(QRect(QPoint(), page.Size()));
         }
-        sheet.page->Replay(painter);
+        page.Replay(painter);
         painter.restore();
+    };
+}
+
+// One PDF page per picture, after the overview when `overview` is set: it
+// draws a first page into the printable area it is given (device pixels of
+// the page).
+bool WritePdf(const PdfPages& pages, int dpi, const PageMetrics& metrics, QIODevice& device,
+              const QString& path, QString* error,
+              const std::function<void(QPainter&, const QRect&)>& overview = {},
+              PdfWriters writers = PdfWriters::Choose) {
+    if (pages.count == 0) {
+        return Fail(error, QStringLiteral("There are no pages to save."));
     }
-    if (!painter.end()) {
-        return Fail(error, QStringLiteral("Cannot finish %1.").arg(path));
+    const PdfFormat format = FormatOf(pages, dpi, metrics);
+    const int first = overview ? 1 : 0;
+    const auto pageAt = [&](int page, bool later) -> PdfPageDrawing {
+        if (page < first) {
+            return [&overview, area = QRect(format.corner, pages.size(0))](QPainter& painter) {
+                painter.save();
+                overview(painter, area);
+                painter.restore();
+            };
+        }
+        return SheetDrawing(pages.at(page - first), format, later && pages.drawnInBatches);
+    };
+    return WritePdfPagesWith(
+        writers, pages.count + first, pageAt,
+        [&format](QPdfWriter& writer) { SetUp(writer, format); }, device, path, error);
+}
+
+// WritePdf into a new file at `path`.
+bool WritePdfFile(const PdfPages& pages, int dpi, const PageMetrics& metrics,
+                  const QString& path, QString* error,
+                  const std::function<void(QPainter&, const QRect&)>& overview = {}) {
+    if (pages.count == 0) {
+        return Fail(error, QStringLiteral("There are no pages to save."));
     }
-    return true;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
+    }
+    return WritePdf(pages, dpi, metrics, file, path, error, overview);
 }
 
 // The chart's rendered pages, or those of the given indices in their order.
@@ -166,16 +211,19 @@ std::vector<SheetPictures> RenderedPages(const TOrgChart& chart, const std::vect
 // The chart's pages, or those of the given indices, into `writer`: the
 // rendered ones when they are current, else drawn a batch at a time and not
 // kept, so that the whole page grid's drawing is never in memory at once.
-bool WriteChartPdf(TOrgChart& chart, const std::vector<int>* only, QPdfWriter& writer,
+bool WriteChartPdf(TOrgChart& chart, const std::vector<int>* only, QIODevice& device,
                    const QString& path, QString* error,
-                   const std::function<void(QPainter&, const QRect&)>& overview = {}) {
+                   const std::function<void(QPainter&, const QRect&)>& overview = {},
+                   PdfWriters writers = PdfWriters::Choose) {
     const int dpi = chart.Metrics().printerDpiX;
     if (PagesFitGrid(chart)) {
         const std::vector<SheetPictures> pages = RenderedPages(chart, only);
-        return WritePdf(InMemory(pages), dpi, chart.Metrics(), writer, path, error, overview);
+        return WritePdf(InMemory(pages), dpi, chart.Metrics(), device, path, error, overview,
+                        writers);
     }
     SheetStream stream(chart, only);
-    return WritePdf(Streamed(stream), dpi, chart.Metrics(), writer, path, error, overview);
+    return WritePdf(Streamed(stream), dpi, chart.Metrics(), device, path, error, overview,
+                    writers);
 }
 
 } // namespace
@@ -187,20 +235,17 @@ bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error) {
         chart.RenderPages();
     }
     const std::vector<SheetPictures> pages = RenderedPages(chart, nullptr);
-    QPdfWriter writer(path);
-    return WritePdf(InMemory(pages), chart.Metrics().printerDpiX, chart.Metrics(), writer, path,
-                    error);
+    return WritePdfFile(InMemory(pages), chart.Metrics().printerDpiX, chart.Metrics(), path,
+                        error);
 }
 
 bool SavePagesAsPdf(TOrgChart& chart, QIODevice& device, QString* error) {
-    QPdfWriter writer(&device);
-    return WriteChartPdf(chart, nullptr, writer, QStringLiteral("the PDF"), error);
+    return WriteChartPdf(chart, nullptr, device, QStringLiteral("the PDF"), error);
 }
 
 bool SaveSelectedPagesAsPdf(TOrgChart& chart, const std::vector<int>& pageIndices,
                             QIODevice& device, QString* error) {
-    QPdfWriter writer(&device);
-    return WriteChartPdf(chart, &pageIndices, writer, QStringLiteral("the PDF"), error);
+    return WriteChartPdf(chart, &pageIndices, device, QStringLiteral("the PDF"), error);
 }
 
 bool SaveSheetsAsPdf(TOrgChart& chart, QIODevice& device, const SheetPdfOptions& options,
@@ -211,8 +256,8 @@ bool SaveSheetsAsPdf(TOrgChart& chart, QIODevice& device, const SheetPdfOptions&
         sheet.emplace(chart);
         overview = [&sheet](QPainter& painter, const QRect& area) { sheet->Draw(painter, area); };
     }
-    QPdfWriter writer(&device);
-    return WriteChartPdf(chart, options.pages, writer, QStringLiteral("the PDF"), error, overview);
+    return WriteChartPdf(chart, options.pages, device, QStringLiteral("the PDF"), error, overview,
+                         options.writers);
 }
 
 bool SavePosterPdf(TOrgChart& chart, QIODevice& device, QString* error, QString* note) {
@@ -278,9 +323,8 @@ bool SavePageStoreAsPdf(const TPreviewPrinter& store, const QString& path, QStri
     if (const OverviewSheet* sheet = store.Overview()) {
         overview = [sheet](QPainter& painter, const QRect& area) { sheet->Draw(painter, area); };
     }
-    QPdfWriter writer(path);
-    return WritePdf(InMemory(pages), store.PrinterDpiX(), store.Metrics(), writer, path, error,
-                    overview);
+    return WritePdfFile(InMemory(pages), store.PrinterDpiX(), store.Metrics(), path, error,
+                        overview);
 }
 
 } // namespace velorin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velorin/print/pdf_page_writing.h>
+
 #include <QString>
 
 #include <vector>
@@ -51,6 +53,9 @@ struct SheetPdfOptions {
     // A first page, not numbered, with the whole chart scaled down to fit
     // it and every sheet outlined and labelled over it.
     bool overview = false;
+    // One writer, two on two threads, or as the document's length decides
+    // (see WritePdfPages); the pages are the same whichever writes them.
+    PdfWriters writers = PdfWriters::Choose;
 };
 bool SaveSheetsAsPdf(TOrgChart& chart, QIODevice& device, const SheetPdfOptions& options,
                      QString* error = nullptr);

@@ -7,7 +7,8 @@
 // BuildChart, SetZoom(50) + ArrangePages, one full repaint of a 1000 x 700
 // viewport at 100 % and at 20 % (the usual one, the first one after a zoom,
 // which draws every box afresh, and the very first one at that scale, which
-// also makes the glyphs), RenderPages, writing the PDF, the
+// also makes the glyphs), RenderPages, writing the PDF (and the same PDF
+// once more through a single writer, for a long one is written by two), the
 // PDF's size, the peak memory above an empty chart window, the search:
 // making its index and answering each keystroke of two typed names, and
 // the page arrangement at 50 % with boxes kept whole (the plain arrangement
@@ -30,6 +31,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
@@ -149,6 +151,7 @@ struct RunFigures {
     RepaintFigures at20;
     double render = 0;
     double pdf = 0;
+    double pdfOneWriter = 0; // the same PDF written by one writer
     double pdfBytes = 0;
     double buildPeakBytes = 0; // while loading and building
     double peakBytes = 0;
@@ -204,6 +207,22 @@ RunFigures RunOnce(const QString& database, const QString& pdfPath, long baselin
     f.pdfBytes = static_cast<double>(QFileInfo(pdfPath).size());
     f.peakBytes = static_cast<double>(PeakBytes() - baseline);
 
+    // A long document is written by two writers on two threads; the same
+    // pages once more through one, for the comparison.
+    {
+        QFile file(pdfPath + QStringLiteral(".one"));
+        SheetPdfOptions options;
+        options.writers = PdfWriters::One;
+        timer.start();
+        if (!file.open(QIODevice::WriteOnly) || !SaveSheetsAsPdf(*chart, file, options, &error)) {
+            std::fprintf(stderr, "bench_scale: PDF not written by one writer: %s\n",
+                         qPrintable(error));
+            std::exit(1);
+        }
+        f.pdfOneWriter = Seconds(timer);
+    }
+    QFile::remove(pdfPath + QStringLiteral(".one"));
+
     chart->SetKeepBoxesWhole(true);
     timer.start();
     chart->ArrangePages();
@@ -255,6 +274,7 @@ void Measure(int units, int runs, const QString& folder, long baseline, bool rep
         "\"repaint_20_cold_ms\": %.3f, "
         "\"pages\": %d, \"page_grid\": \"%dx%d\", "
         "\"render_pages_s\": %.3f, \"pdf_write_s\": %.3f, \"render_pdf_s\": %.3f, "
+        "\"pdf_write_one_writer_s\": %.3f, "
         "\"pdf_bytes\": %.0f, \"load_build_peak_bytes_per_unit\": %.0f, "
         "\"peak_bytes\": %.0f, \"peak_bytes_per_unit\": %.0f, "
         "\"find_index_ms\": %.2f, \"find_first_keystroke_ms\": %.2f, "
@@ -274,6 +294,7 @@ void Measure(int units, int runs, const QString& folder, long baseline, bool rep
         m([](const RunFigures& r) { return r.render; }),
         m([](const RunFigures& r) { return r.pdf; }),
         m([](const RunFigures& r) { return r.render + r.pdf; }),
+        m([](const RunFigures& r) { return r.pdfOneWriter; }),
         m([](const RunFigures& r) { return r.pdfBytes; }),
         m([](const RunFigures& r) { return r.buildPeakBytes; }) / units,
         m([](const RunFigures& r) { return r.peakBytes; }),

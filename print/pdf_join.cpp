@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -20,6 +21,9 @@ namespace {
 struct JoinFailure {
     QString why;
 };
+
+// A place in the table is written in ten digits.
+constexpr qint64 kLargestOffset = 10'000'000'000;
 
 [[noreturn]] void Fail(const char* why) {
     throw JoinFailure{QString::fromLatin1(why)};
@@ -595,6 +599,9 @@ void Join(std::vector<Part>& parts, const std::vector<JoinedPage>& order, QIODev
     entries.reserve(20 * 4096);
     for (std::size_t n = 1; n < placed.size(); ++n) {
         char entry[32];
+        if (placed[n] >= kLargestOffset) {
+            Fail("a joined document too large for its table");
+        }
         if (placed[n] >= 0) {
             std::snprintf(entry, sizeof entry, "%010lld 00000 n \n",
                           static_cast<long long>(placed[n]));
@@ -617,7 +624,7 @@ void Join(std::vector<Part>& parts, const std::vector<JoinedPage>& order, QIODev
     const QByteArrayView trailer(first.trailer);
     const qsizetype dictEnd = first.trailerTokens[ValueEnd(trailer, first.trailerTokens, 0) - 1].end;
     const Token& sizeToken = first.trailerTokens[size->first];
-    out.Write("trailer\n");
+    out.Write("trailer");
     out.Write(trailer.sliced(0, sizeToken.begin));
     out.Write(static_cast<qint64>(placed.size()));
     out.Write(trailer.sliced(sizeToken.end, dictEnd - sizeToken.end));

@@ -27,7 +27,9 @@ struct JoinedPage {
 // The parts are read from their start (they must be seekable); the joined
 // document goes to `out`. Returns false with `error` set when a part is not
 // of that layout, `order` does not name each page once, or `out` cannot be
-// written; nothing reaches `out` when a part or `order` is refused.
+// written. Nothing reaches `out` when a part's tables, catalogue or page
+// tree, or `order`, are refused; an object found damaged while the parts
+// are copied stops the join with part of the document written.
 bool JoinPdfParts(const std::vector<QIODevice*>& parts, const std::vector<JoinedPage>& order,
                   QIODevice& out, QString* error = nullptr);
 

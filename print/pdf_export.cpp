@@ -208,7 +208,7 @@ std::vector<SheetPictures> RenderedPages(const TOrgChart& chart, const std::vect
     return pages;
 }
 
-// The chart's pages, or those of the given indices, into `writer`: the
+// The chart's pages, or those of the given indices, into `device`: the
 // rendered ones when they are current, else drawn a batch at a time and not
 // kept, so that the whole page grid's drawing is never in memory at once.
 bool WriteChartPdf(TOrgChart& chart, const std::vector<int>* only, QIODevice& device,

@@ -3,6 +3,7 @@
 #include "support/testenv.h"
 #include <velorin/chart/data_control.h>
 #include <velorin/chart/org_chart.h>
+#include <velorin/chart/page_setup.h>
 #include <velorin/print/chart_printing.h>
 #include <velorin/print/pdf_export.h>
 #include <velorin/print/pdf_join.h>
@@ -92,16 +93,30 @@ int EmbeddedFonts(const QString& pdf) {
     return static_cast<int>(file.readAll().count("/Type /FontDescriptor"));
 }
 
-// A generated organisation laid out on the fixed no-printer pages, small
-// enough to draw quickly, with a few dozen pages.
+// A generated organisation, small enough to draw quickly, on a few dozen
+// pages: the fixed no-printer pages, or a wall for gluing on A4 paper
+// (strips of the neighbours, cut marks and labels in the margins).
 struct GeneratedChart {
-    GeneratedChart() {
-        ApplyPrinterMetrics(chart, printer);
+    explicit GeneratedChart(bool wall = false) {
+        if (wall) {
+            PageSetup setup;
+            setup.SetPaper(*PageSetup::PaperByName(QStringLiteral("A4")));
+            setup.SetOrientation(QPageLayout::Portrait);
+            PageMetrics metrics = setup.MetricsFor(PageMetrics::NoPrinter());
+            metrics.overlapX = 40;
+            metrics.overlapY = 30;
+            metrics.cutMarks = true;
+            metrics.sheetLabels = true;
+            chart.SetPageMetrics(metrics);
+        } else {
+            ApplyPrinterMetrics(chart, printer);
+        }
         chart.PagesReplaced = [this] { printer.ClearPages(); };
         TDataControl feed;
         OrgGenerator(20261218u).Fill(feed, 300);
         chart.BuildChart(&feed, true);
-        chart.SetZoom(200);
+        // A4 sheets are smaller than the no-printer page.
+        chart.SetZoom(wall ? 100 : 200);
         chart.ArrangePages();
         chart.PageControl().SetPageOutLine(true);
     }
@@ -229,17 +244,20 @@ void TestNoPrinterPdfWriters::twoWritersGiveOneWritersDocument_data() {
     QTest::addColumn<bool>("rendered"); // the chart's pages drawn before, or streamed
     QTest::addColumn<bool>("overview");
     QTest::addColumn<bool>("selected"); // some sheets, in reverse order
-    QTest::newRow("rendered pages") << true << false << false;
-    QTest::newRow("streamed pages") << false << false << false;
-    QTest::newRow("streamed, with the overview") << false << true << false;
-    QTest::newRow("rendered, some sheets backwards") << true << false << true;
+    QTest::addColumn<bool>("wall");     // a wall for gluing, with its margin marks
+    QTest::newRow("rendered pages") << true << false << false << false;
+    QTest::newRow("streamed pages") << false << false << false << false;
+    QTest::newRow("streamed, with the overview") << false << true << false << false;
+    QTest::newRow("rendered, some sheets backwards") << true << false << true << false;
+    QTest::newRow("streamed wall for gluing") << false << false << false << true;
 }
 
 void TestNoPrinterPdfWriters::twoWritersGiveOneWritersDocument() {
     QFETCH(bool, rendered);
     QFETCH(bool, overview);
     QFETCH(bool, selected);
-    GeneratedChart c;
+    QFETCH(bool, wall);
+    GeneratedChart c(wall);
     if (rendered) {
         c.chart.RenderPages();
     }

@@ -335,7 +335,12 @@ Part::Part(QIODevice& device) : device_(device) {
         if (!IsReference(tree, pt, i)) {
             Fail("a page tree without its pages");
         }
-        kids.push_back(ReferenceAt(tree, pt, std::make_pair(i, i + 3)));
+        const int kid = ReferenceAt(tree, pt, std::make_pair(i, i + 3));
+        if (kid >= Size() || offsets_[static_cast<std::size_t>(kid)] < 0 || kid == root ||
+            kid == info || kid == pages) {
+            Fail("a page that is not in the document");
+        }
+        kids.push_back(kid);
     }
     // A tree of page trees counts more pages than it has children.
     if (IntegerOf(TextOf(tree, pt[count->first])) != static_cast<qint64>(kids.size())) {

@@ -84,8 +84,8 @@ bool Fail(QString* error, const QString& text) {
 // picture at its margins' corner.
 struct PdfFormat {
     int dpi = 0;
-    QSize pixels;   // the page, device pixels
-    QPoint corner;  // where each picture's corner goes
+    QSize pixels;  // the page, device pixels
+    QPoint corner; // where each picture's corner goes
     bool onPaper = false;
 };
 
@@ -173,8 +173,8 @@ bool WritePdf(const PdfPages& pages, int dpi, const PageMetrics& metrics, QIODev
 }
 
 // WritePdf into a new file at `path`.
-bool WritePdfFile(const PdfPages& pages, int dpi, const PageMetrics& metrics,
-                  const QString& path, QString* error,
+bool WritePdfFile(const PdfPages& pages, int dpi, const PageMetrics& metrics, const QString& path,
+                  QString* error,
                   const std::function<void(QPainter&, const QRect&)>& overview = {}) {
     if (pages.count == 0) {
         return Fail(error, QStringLiteral("There are no pages to save."));
@@ -222,8 +222,7 @@ bool WriteChartPdf(TOrgChart& chart, const std::vector<int>* only, QIODevice& de
                         writers);
     }
     SheetStream stream(chart, only);
-    return WritePdf(Streamed(stream), dpi, chart.Metrics(), device, path, error, overview,
-                    writers);
+    return WritePdf(Streamed(stream), dpi, chart.Metrics(), device, path, error, overview, writers);
 }
 
 } // namespace
@@ -235,8 +234,7 @@ bool SavePagesAsPdf(TOrgChart& chart, const QString& path, QString* error) {
         chart.RenderPages();
     }
     const std::vector<SheetPictures> pages = RenderedPages(chart, nullptr);
-    return WritePdfFile(InMemory(pages), chart.Metrics().printerDpiX, chart.Metrics(), path,
-                        error);
+    return WritePdfFile(InMemory(pages), chart.Metrics().printerDpiX, chart.Metrics(), path, error);
 }
 
 bool SavePagesAsPdf(TOrgChart& chart, QIODevice& device, QString* error) {

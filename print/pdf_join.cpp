@@ -149,8 +149,8 @@ std::vector<Token> Tokenize(QByteArrayView text, qsizetype at = 0) {
             while (at < n && !IsWhite(text[at]) && !IsDelimiter(text[at])) {
                 ++at;
             }
-            kind = IsInteger(text.sliced(begin, at - begin)) ? TokenKind::Integer
-                                                            : TokenKind::Keyword;
+            kind =
+                IsInteger(text.sliced(begin, at - begin)) ? TokenKind::Integer : TokenKind::Keyword;
         }
         tokens.push_back({kind, begin, at});
         if (kind == TokenKind::Keyword) {
@@ -196,9 +196,9 @@ std::size_t ValueEnd(QByteArrayView text, const std::vector<Token>& tokens, std:
 
 // Where the value of `key` lies in the dictionary opened at token `open`:
 // its first token and the token after it; none when the key is absent.
-std::optional<std::pair<std::size_t, std::size_t>>
-DictValue(QByteArrayView text, const std::vector<Token>& tokens, std::size_t open,
-          QByteArrayView key) {
+std::optional<std::pair<std::size_t, std::size_t>> DictValue(QByteArrayView text,
+                                                             const std::vector<Token>& tokens,
+                                                             std::size_t open, QByteArrayView key) {
     if (open >= tokens.size() || tokens[open].kind != TokenKind::DictOpen) {
         Fail("a dictionary missing");
     }
@@ -443,8 +443,8 @@ public:
             return;
         }
         if (device_.write(bytes.data(), bytes.size()) != bytes.size()) {
-            throw JoinFailure{QStringLiteral("the joined PDF cannot be written: %1")
-                                  .arg(device_.errorString())};
+            throw JoinFailure{
+                QStringLiteral("the joined PDF cannot be written: %1").arg(device_.errorString())};
         }
         written_ += bytes.size();
     }
@@ -497,9 +497,9 @@ void Join(std::vector<Part>& parts, const std::vector<JoinedPage>& order, QIODev
         named[p].assign(parts[p].kids.size(), false);
     }
     for (const JoinedPage& page : order) {
-        if (page.part < 0 || static_cast<std::size_t>(page.part) >= parts.size() ||
-            page.page < 0 ||
-            static_cast<std::size_t>(page.page) >= parts[static_cast<std::size_t>(page.part)].kids.size() ||
+        if (page.part < 0 || static_cast<std::size_t>(page.part) >= parts.size() || page.page < 0 ||
+            static_cast<std::size_t>(page.page) >=
+                parts[static_cast<std::size_t>(page.part)].kids.size() ||
             named[static_cast<std::size_t>(page.part)][static_cast<std::size_t>(page.page)]) {
             Fail("a page order that does not name each page once");
         }
@@ -627,7 +627,8 @@ void Join(std::vector<Part>& parts, const std::vector<JoinedPage>& order, QIODev
         Fail("a trailer without the table's size");
     }
     const QByteArrayView trailer(first.trailer);
-    const qsizetype dictEnd = first.trailerTokens[ValueEnd(trailer, first.trailerTokens, 0) - 1].end;
+    const qsizetype dictEnd =
+        first.trailerTokens[ValueEnd(trailer, first.trailerTokens, 0) - 1].end;
     const Token& sizeToken = first.trailerTokens[size->first];
     out.Write("trailer");
     out.Write(trailer.sliced(0, sizeToken.begin));

@@ -3,11 +3,11 @@
 #include <velorin/print/pdf_join.h>
 
 #include <QBuffer>
-#include <QPolygon>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPolygon>
 #include <QTemporaryFile>
 
 #include <array>
@@ -222,8 +222,7 @@ void WriteHelperPart(PageQueue& queue, QIODevice& file,
 // waiting page itself whenever the queue is full, so that both cores write
 // while the pages come fast and the calling thread makes them while they
 // come slowly. Only one thread is added, with its own fonts and heap.
-bool WriteWithTwo(std::array<QTemporaryFile, 2>& files, int pages,
-                  const PdfPageSource& pageAt,
+bool WriteWithTwo(std::array<QTemporaryFile, 2>& files, int pages, const PdfPageSource& pageAt,
                   const std::function<void(QPdfWriter&)>& setUp, QIODevice& out,
                   const QString& name, QString* error) {
     // The helper's heap cannot take what this thread's heap holds freed, so
@@ -232,8 +231,7 @@ bool WriteWithTwo(std::array<QTemporaryFile, 2>& files, int pages,
     ReturnFreedMemory();
     PageQueue queue;
     HelperPart helper;
-    std::thread thread(
-        [&] { WriteHelperPart(queue, files[1], setUp, name, helper); });
+    std::thread thread([&] { WriteHelperPart(queue, files[1], setUp, name, helper); });
     // The helper is waited for whatever happens here: it draws from what the
     // caller owns.
     std::vector<int> ownPages;
@@ -310,8 +308,8 @@ bool WriteWithTwo(std::array<QTemporaryFile, 2>& files, int pages,
             continue;
         }
         if (!files[p].seek(0)) {
-            return Fail(error, QStringLiteral("Cannot write %1: %2")
-                                   .arg(name, files[p].errorString()));
+            return Fail(error,
+                        QStringLiteral("Cannot write %1: %2").arg(name, files[p].errorString()));
         }
         const int part = static_cast<int>(devices.size());
         for (std::size_t k = 0; k < written[p]->size(); ++k) {
@@ -364,12 +362,11 @@ bool TwoWritersPay(int pages) {
 
 } // namespace
 
-bool WritePdfPagesWith(PdfWriters writers, int pages,
-                       const PdfPageSource& pageAt,
+bool WritePdfPagesWith(PdfWriters writers, int pages, const PdfPageSource& pageAt,
                        const std::function<void(QPdfWriter&)>& setUp, QIODevice& out,
                        const QString& name, QString* error) {
-    const bool wantTwo = writers == PdfWriters::Two ||
-                         (writers == PdfWriters::Choose && TwoWritersPay(pages));
+    const bool wantTwo =
+        writers == PdfWriters::Two || (writers == PdfWriters::Choose && TwoWritersPay(pages));
     if (wantTwo && pages > 1 && JoinWorksHere()) {
         std::array<QTemporaryFile, 2> files;
         if (files[0].open() && files[1].open()) {

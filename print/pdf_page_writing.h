@@ -47,8 +47,7 @@ enum class PdfWriters { Choose, One, Two };
 
 // WritePdfPages with the writers chosen by the caller (Two still falls back
 // to One where two cannot be used); for tests and measurements.
-bool WritePdfPagesWith(PdfWriters writers, int pages,
-                       const PdfPageSource& pageAt,
+bool WritePdfPagesWith(PdfWriters writers, int pages, const PdfPageSource& pageAt,
                        const std::function<void(QPdfWriter&)>& setUp, QIODevice& out,
                        const QString& name, QString* error);
 

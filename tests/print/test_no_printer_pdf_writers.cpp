@@ -36,8 +36,8 @@ QByteArray Document(const QStringList& texts, const QFont& font) {
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(3, 2), QPageSize::Inch),
-                                     QPageLayout::Portrait, QMarginsF()));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(3, 2), QPageSize::Inch), QPageLayout::Portrait, QMarginsF()));
     QPainter painter(&writer);
     for (int i = 0; i < texts.size(); ++i) {
         if (i > 0) {
@@ -65,8 +65,7 @@ std::vector<QImage> Pages(const QString& pdf, int dpi) {
     QTemporaryDir dir;
     bool ok = false;
     printed::run(QStringLiteral("pdftoppm"),
-                 {"-r", QString::number(dpi), "-png", pdf, dir.filePath(QStringLiteral("p"))},
-                 &ok);
+                 {"-r", QString::number(dpi), "-png", pdf, dir.filePath(QStringLiteral("p"))}, &ok);
     std::vector<QImage> pages;
     if (!ok) {
         return pages;

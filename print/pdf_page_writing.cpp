@@ -16,6 +16,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -180,6 +181,9 @@ bool WriteWithOne(int pages, const PdfPageSource& pageAt,
     return writer.Finish() || Fail(error, writer.Error());
 }
 
+// Thrown when the system gives no thread for the helper.
+struct NoHelperThread {};
+
 // What the helper thread's writer did.
 struct HelperPart {
     std::vector<int> pages;
@@ -231,7 +235,12 @@ bool WriteWithTwo(std::array<QTemporaryFile, 2>& files, int pages, const PdfPage
     ReturnFreedMemory();
     PageQueue queue;
     HelperPart helper;
-    std::thread thread([&] { WriteHelperPart(queue, files[1], setUp, name, helper); });
+    std::thread thread;
+    try {
+        thread = std::thread([&] { WriteHelperPart(queue, files[1], setUp, name, helper); });
+    } catch (const std::system_error&) {
+        throw NoHelperThread{};
+    }
     // The helper is waited for whatever happens here: it draws from what the
     // caller owns.
     std::vector<int> ownPages;
@@ -370,7 +379,11 @@ bool WritePdfPagesWith(PdfWriters writers, int pages, const PdfPageSource& pageA
     if (wantTwo && pages > 1 && JoinWorksHere()) {
         std::array<QTemporaryFile, 2> files;
         if (files[0].open() && files[1].open()) {
-            return WriteWithTwo(files, pages, pageAt, setUp, out, name, error);
+            try {
+                return WriteWithTwo(files, pages, pageAt, setUp, out, name, error);
+            } catch (const NoHelperThread&) {
+                // Nothing has been drawn yet: one writer takes it all.
+            }
         }
     }
     return WriteWithOne(pages, pageAt, setUp, out, name, error);

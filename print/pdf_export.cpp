@@ -167,7 +167,7 @@ bool WritePdf(const PdfPages& pages, int dpi, const PageMetrics& metrics, QIODev
         }
         return SheetDrawing(pages.at(page - first), format, later && pages.drawnInBatches);
     };
-    return WritePdfPagesWith(
+    return WritePdfPages(
         writers, pages.count + first, pageAt,
         [&format](QPdfWriter& writer) { SetUp(writer, format); }, device, path, error);
 }

@@ -371,9 +371,9 @@ bool TwoWritersPay(int pages) {
 
 } // namespace
 
-bool WritePdfPagesWith(PdfWriters writers, int pages, const PdfPageSource& pageAt,
-                       const std::function<void(QPdfWriter&)>& setUp, QIODevice& out,
-                       const QString& name, QString* error) {
+bool WritePdfPages(PdfWriters writers, int pages, const PdfPageSource& pageAt,
+                   const std::function<void(QPdfWriter&)>& setUp, QIODevice& out,
+                   const QString& name, QString* error) {
     const bool wantTwo =
         writers == PdfWriters::Two || (writers == PdfWriters::Choose && TwoWritersPay(pages));
     if (wantTwo && pages > 1 && JoinWorksHere()) {
@@ -387,12 +387,6 @@ bool WritePdfPagesWith(PdfWriters writers, int pages, const PdfPageSource& pageA
         }
     }
     return WriteWithOne(pages, pageAt, setUp, out, name, error);
-}
-
-bool WritePdfPages(int pages, const PdfPageSource& pageAt,
-                   const std::function<void(QPdfWriter&)>& setUp, QIODevice& out,
-                   const QString& name, QString* error) {
-    return WritePdfPagesWith(PdfWriters::Choose, pages, pageAt, setUp, out, name, error);
 }
 
 } // namespace velorin

@@ -20,6 +20,10 @@ using PdfPageDrawing = std::function<void(QPainter&)>;
 // more of its source than it needs); without, it runs before.
 using PdfPageSource = std::function<PdfPageDrawing(int page, bool later)>;
 
+// Which writers write a PDF: as its length decides, one, or two on two
+// threads.
+enum class PdfWriters { Choose, One, Two };
+
 // Writes a PDF of `pages` pages into `out` (open for writing). Each page's
 // drawing is asked of `pageAt` on the calling thread, in page order, so it
 // may come from a source that makes its pages in order; `setUp` prepares a
@@ -34,21 +38,14 @@ using PdfPageSource = std::function<PdfPageDrawing(int page, bool later)>;
 // draws them; only the order of the objects in the file, and which fonts a
 // page's text refers to, depend on which thread wrote it. Shorter documents,
 // and every document where the parts cannot be stored or this Qt's PDFs
-// cannot be joined, go through one writer straight into `out`.
+// cannot be joined, go through one writer straight into `out`. `writers`
+// other than Choose settle it for the caller (Two still falls back to One
+// where two cannot be used), for tests and measurements.
 //
 // An exception from `pageAt` or a drawing is rethrown once both threads have
 // stopped; `out` may then hold part of a document.
-bool WritePdfPages(int pages, const PdfPageSource& pageAt,
+bool WritePdfPages(PdfWriters writers, int pages, const PdfPageSource& pageAt,
                    const std::function<void(QPdfWriter&)>& setUp, QIODevice& out,
                    const QString& name, QString* error);
-
-// The writer WritePdfPages chooses: two threads or one.
-enum class PdfWriters { Choose, One, Two };
-
-// WritePdfPages with the writers chosen by the caller (Two still falls back
-// to One where two cannot be used); for tests and measurements.
-bool WritePdfPagesWith(PdfWriters writers, int pages, const PdfPageSource& pageAt,
-                       const std::function<void(QPdfWriter&)>& setUp, QIODevice& out,
-                       const QString& name, QString* error);
 
 } // namespace velorin

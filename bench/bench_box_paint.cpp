@@ -1,5 +1,7 @@
 // Building and repainting a chart of 10,000 boxes.
 //
+// Usage: bench_box_paint [SIDE]   (a square of SIDE x SIDE boxes; default 100)
+//
 // Prints: the time to create 10,000 boxes and size each from its description
 // (AssignDataInfo, with its first content paint), and the time of one full
 // repaint of a 1000 x 700 viewport of the page panel at 100 % and at 20 % of
@@ -25,8 +27,7 @@ namespace {
 
 using namespace bench;
 
-constexpr int kColumns = 100;
-constexpr int kRows = 100;
+constexpr int kDefaultSide = 100;
 constexpr int kRuns = 15;
 const QSize kViewport(1000, 700);
 
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     bench::PrepareEnvironment();
     QApplication app(argc, argv);
 
+    const int side = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultSide;
     TOrgChart chart;
     chart.SetupPageArea();
     const int ox = chart.ChartOriginX();
@@ -83,10 +85,10 @@ int main(int argc, char** argv) {
     TOrgBaseDataInfo description;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < kColumns * kRows; ++i) {
+    for (int i = 0; i < side * side; ++i) {
         Describe(description, i);
         auto* box = new TOrgBase(&chart);
-        box->PlaceAt(ox + (i % kColumns) * 250, oy + (i / kColumns) * 120);
+        box->PlaceAt(ox + (i % side) * 250, oy + (i / side) * 120);
         box->AssignDataInfo(description);
         chart.Boxes().Add(box);
     }
@@ -100,13 +102,13 @@ int main(int argc, char** argv) {
     std::printf("build (create + AssignDataInfo): %.1f ms\n", buildMs);
 
     // A viewport in the middle of the chart.
-    const QPoint middle(ox + 40 * 250, oy + 40 * 120);
+    const QPoint middle(ox + side * 2 / 5 * 250, oy + side * 2 / 5 * 120);
     chart.SetZoom(100);
     std::printf("first repaint at 100%% (%d boxes in view): %.2f ms\n", BoxesIn(chart, middle),
                 RepaintMs(chart, middle, 1));
     std::printf("repaint at 100%%: %.2f ms\n", RepaintMs(chart, middle));
     chart.SetZoom(20);
-    const QPoint zoomedMiddle(ox + 8 * 250, oy + 8 * 120);
+    const QPoint zoomedMiddle(ox + side * 2 / 25 * 250, oy + side * 2 / 25 * 120);
     std::printf("first repaint at 20%% (%d boxes in view): %.2f ms\n", BoxesIn(chart, zoomedMiddle),
                 RepaintMs(chart, zoomedMiddle, 1));
     std::printf("repaint at 20%%: %.2f ms\n", RepaintMs(chart, zoomedMiddle));

@@ -6,6 +6,8 @@
 // and cut into pages), the drawing commands per page, the time of writing
 // the PDF and its bytes per page. Runs without a printer (the fixed page of
 // 6758 x 4732 printer pixels) unless one is installed.
+//
+// Usage: bench_render [UNITS ...]   (default: 300, 1,000 and 3,000)
 #include "bench_support.h"
 #include <velorin/chart/data_control.h>
 #include <velorin/chart/org_chart.h>
@@ -102,8 +104,15 @@ void Run(int units, const QString& folder) {
 int main(int argc, char** argv) {
     bench::PrepareEnvironment();
     QApplication app(argc, argv);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        sizes.push_back(std::atoi(argv[i]));
+    }
+    if (sizes.empty()) {
+        sizes = {300, 1000, 3000};
+    }
     QTemporaryDir folder;
-    for (int units : {300, 1000, 3000}) {
+    for (int units : sizes) {
         Run(units, folder.path());
     }
     return 0;

@@ -5,6 +5,7 @@
 
 #include "demo/allocator_tuning.h"
 #include <velorin/platform/element_layer.h>
+#include <velorin/platform/font_config_paths.h>
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -80,7 +81,7 @@ inline double PaintViewMs(const ElementLayer& layer, QImage& surface, QPoint ori
 inline void PrepareEnvironment() {
     KeepFreedMemoryForReuse();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("FONTCONFIG_FILE", VELORIN_FONTCONFIG, 1);
+    ::setenv("FONTCONFIG_FILE", ProjectFontConfigInSourceTree(), 1);
     ::setenv("QT_FONT_DPI", "96", 1);
 }
 

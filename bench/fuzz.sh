@@ -5,11 +5,16 @@
 # target finds a crash, a sanitizer report, a leak of memory beyond the
 # limit or a time-out; the input that did it is left in build-fuzz/findings/.
 #
-# Usage: bench/fuzz.sh [--throughput] [RUNS] [TARGET...]
+# Usage: bench/fuzz.sh [--build DIR] [--parallel] [--throughput] [RUNS] [TARGET...]
 #                                        targets: fuzz_chart fuzz_loader
-#        bench/fuzz.sh [--throughput] --seconds S [TARGET...]
+#        bench/fuzz.sh [--build DIR] [--parallel] [--throughput] --seconds S [TARGET...]
 #                                        each target for S seconds (the short
 #                                        pass test.sh runs)
+#
+# --build DIR runs the targets already built in DIR (a folder under the
+# checkout configured with VELORIN_BUILD_FUZZ, as test.sh's sanitizer build
+# is) instead of building them in build-fuzz/. --parallel runs the targets
+# side by side, each on a core, and prints each one's output when it ends.
 #
 # --throughput is for long runs: libFuzzer schedules inputs without its
 # entropic weighting, and the address sanitizer keeps no allocation stacks,
@@ -23,10 +28,20 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 throughput=false
-if [ "${1:-}" = "--throughput" ]; then
-    throughput=true
+parallel=false
+prebuilt=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --throughput) throughput=true ;;
+    --parallel) parallel=true ;;
+    --build)
+        prebuilt=$2
+        shift
+        ;;
+    *) break ;;
+    esac
     shift
-fi
+done
 limit=(-runs=10000)
 if [ "${1:-}" = "--seconds" ]; then
     limit=(-max_total_time="$2")
@@ -38,9 +53,19 @@ fi
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_chart fuzz_loader)
 
-# shellcheck source=bench/fuzz-build.sh
-. "$repo/bench/fuzz-build.sh"
-fuzz_build build-fuzz "${targets[*]}" -DVELORIN_SANITIZE=ON
+if [ -n "$prebuilt" ]; then
+    build="$repo/$prebuilt"
+    for target in "${targets[@]}"; do
+        [ -x "$build/bench/fuzz/$target" ] || {
+            echo "fuzz: $build/bench/fuzz/$target is not built" >&2
+            exit 1
+        }
+    done
+else
+    # shellcheck source=bench/fuzz-build.sh
+    . "$repo/bench/fuzz-build.sh"
+    fuzz_build build-fuzz "${targets[*]}" -DVELORIN_SANITIZE=ON
+fi
 
 # Qt and fontconfig keep caches for the life of the process: leaks are not
 # looked for per input (nor does libFuzzer run an input again to look for
@@ -53,13 +78,36 @@ if $throughput; then
 fi
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 mkdir -p "$build/findings"
-for target in "${targets[@]}"; do
-    seeds="$repo/bench/fuzz_corpus/${target#fuzz_}"
-    corpus="$build/corpus/${target#fuzz_}"
+fuzz_one() {
+    local target=$1
+    local seeds="$repo/bench/fuzz_corpus/${target#fuzz_}"
+    local corpus="$build/corpus/${target#fuzz_}"
     mkdir -p "$corpus"
     echo "== $target: ${limit[*]}" >&2
     "$build/bench/fuzz/$target" "${limit[@]}" "${schedule[@]}" -detect_leaks=0 -rss_limit_mb=4096 -timeout=60 \
         -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
         "$corpus" "$seeds"
-done
+}
+if $parallel; then
+    pids=()
+    for target in "${targets[@]}"; do
+        fuzz_one "$target" >"$build/findings/$target.log" 2>&1 &
+        pids+=($!)
+    done
+    failed=0
+    for i in "${!targets[@]}"; do
+        status=0
+        wait "${pids[$i]}" || status=$?
+        cat "$build/findings/${targets[$i]}.log" >&2
+        if [ "$status" -ne 0 ]; then
+            echo "== ${targets[$i]} failed with status $status" >&2
+            failed=1
+        fi
+    done
+    [ "$failed" -eq 0 ] || exit 1
+else
+    for target in "${targets[@]}"; do
+        fuzz_one "$target"
+    done
+fi
 echo "== fuzzing found nothing" >&2

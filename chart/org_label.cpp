@@ -13,7 +13,7 @@ namespace {
 
 // A caption is the embedder's text (a title, a name from its data), so an
 // ampersand in it is drawn as itself.
-int FormatOfAlignment(TAlignment alignment) {
+int FormatOfCaptionAlignment(TAlignment alignment) {
     switch (alignment) {
     case taRightJustify:
         return tfRight | tfNoPrefix;
@@ -117,7 +117,7 @@ void TOrgLabel::DrawCaption(Canvas* screen) {
     // The label's own painting of its caption: over whatever lies beneath.
     screen->Font().Assign(font_);
     screen->SetTransparentText(true);
-    screen->DrawText(0, 0, Width(), Height(), caption_, FormatOfAlignment(alignment_));
+    screen->DrawText(0, 0, Width(), Height(), caption_, FormatOfCaptionAlignment(alignment_));
 }
 
 void TOrgLabel::DrawOnPage(const PageDrawing& drawing) {
@@ -136,7 +136,7 @@ void TOrgLabel::DrawOnPage(const PageDrawing& drawing) {
     }
     page.Font().Assign(font_);
     page.Font().SetHeight(TruncExtended(rx, ScaleByZoom(BaseHeight)));
-    page.DrawText(x0, y0, x1, y1, caption_, FormatOfAlignment(alignment_));
+    page.DrawText(x0, y0, x1, y1, caption_, FormatOfCaptionAlignment(alignment_));
     page.Font().Assign(previousFont);
     // A transparent caption leaves the canvas as it found it, so a following
     // opaque label prints opaque.

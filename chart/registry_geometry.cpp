@@ -10,12 +10,6 @@
 
 namespace velorin {
 
-namespace {
-
-constexpr int kRowGap = 16;
-
-} // namespace
-
 RegistryGeometry::RegistryGeometry(const TOrgList& registry)
     : RegistryGeometry(registry, std::vector<QString>()) {}
 

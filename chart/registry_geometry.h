@@ -14,6 +14,10 @@
 
 namespace velorin {
 
+// The gap between the boxes of a row, and between a row and the boxes it
+// pushes aside.
+inline constexpr int kRowGap = 16;
+
 class TOrgBase;
 class TOrgList;
 

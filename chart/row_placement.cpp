@@ -9,7 +9,6 @@ namespace velorin {
 
 namespace {
 
-constexpr int kRowGap = 16;    // between boxes of a row, and between a row and pushed boxes
 constexpr int kRowOffset = 25; // from the parent's bottom edge to its children row
 
 // The horizontal extent of a parent's new children row (its main list, sorted).

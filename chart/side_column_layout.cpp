@@ -88,7 +88,7 @@ struct Placed {
     size_t moves;
 };
 
-bool Between(int v, int low, int high) {
+bool WithinSpan(int v, int low, int high) {
     return v >= low && v <= high;
 }
 
@@ -177,7 +177,7 @@ bool SideColumnLayout::Run() {
             for (int p = firstBox; p < boxTops.Count() && boxTops.TopAt(p) <= bottom; ++p) {
                 const TOrgBase* x = boxes[static_cast<size_t>(boxTops.IndexAt(p))];
                 const int r = x->Left() + x->Width();
-                if (Between(x->Left(), left, right) || Between(r, left, right)) {
+                if (WithinSpan(x->Left(), left, right) || WithinSpan(r, left, right)) {
                     boxHit = true;
                     break;
                 }

@@ -2,6 +2,7 @@
 
 #include "demo/command_line.h"
 #include "demo/data_error.h"
+#include "demo/output_file.h"
 
 #include <QFile>
 
@@ -14,10 +15,6 @@
 namespace velorin {
 
 namespace {
-
-QString SystemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Creates a new, empty file beside `target` under a name no other file has.
 QByteArray CreateTemporaryBeside(const QByteArray& target) {

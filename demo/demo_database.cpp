@@ -1,6 +1,7 @@
 #include "demo/demo_database.h"
 
 #include "demo/data_error.h"
+#include "demo/output_file.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -74,11 +75,6 @@ bool InWalMode(const QByteArray& uri) {
     }
     sqlite3_close(probe);
     return wal;
-}
-
-QByteArray FolderOf(const QByteArray& fileName) {
-    const qsizetype slash = fileName.lastIndexOf('/');
-    return slash < 0 ? QByteArrayLiteral(".") : fileName.left(std::max<qsizetype>(slash, 1));
 }
 
 QString NextConnectionName() {

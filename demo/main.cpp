@@ -1,6 +1,7 @@
 #include "demo/allocator_tuning.h"
 #include "demo/command_line.h"
 #include "demo/command_line_run.h"
+#include <velorin/platform/font_config_paths.h>
 #include <velorin/widgets/message_seam.h>
 
 #include <QApplication>
@@ -63,8 +64,8 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (!qEnvironmentVariableIsSet("FONTCONFIG_FILE") &&
-        QFile::exists(QStringLiteral(VELORIN_FONTCONFIG))) {
-        qputenv("FONTCONFIG_FILE", QByteArrayLiteral(VELORIN_FONTCONFIG));
+        QFile::exists(QString::fromUtf8(ProjectFontConfigInSourceTree()))) {
+        qputenv("FONTCONFIG_FILE", QByteArray(ProjectFontConfigInSourceTree()));
     }
 
     QApplication app(argc, argv);

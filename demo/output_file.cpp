@@ -13,22 +13,6 @@ namespace velorin {
 
 namespace {
 
-QString SystemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// The folder part of a file name ("." for a bare name).
-QByteArray FolderOf(const QByteArray& fileName) {
-    const qsizetype slash = fileName.lastIndexOf('/');
-    if (slash < 0) {
-        return QByteArrayLiteral(".");
-    }
-    if (slash == 0) {
-        return QByteArrayLiteral("/");
-    }
-    return fileName.left(slash);
-}
-
 // The file a symbolic link leads to, following every link; the name itself
 // when it is no link or leads nowhere yet.
 QByteArray FollowLinks(const QByteArray& fileName) {
@@ -50,6 +34,21 @@ mode_t CurrentUmask() {
 }
 
 } // namespace
+
+QString SystemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QByteArray FolderOf(const QByteArray& fileName) {
+    const qsizetype slash = fileName.lastIndexOf('/');
+    if (slash < 0) {
+        return QByteArrayLiteral(".");
+    }
+    if (slash == 0) {
+        return QByteArrayLiteral("/");
+    }
+    return fileName.left(slash);
+}
 
 std::optional<FileIdentity> IdentityOf(const QByteArray& fileName) {
     struct stat info {};

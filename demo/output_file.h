@@ -22,6 +22,13 @@ struct FileIdentity {
 // The identity of the file `fileName` names; none when it names nothing.
 std::optional<FileIdentity> IdentityOf(const QByteArray& fileName);
 
+// The system's words for an error number (errno).
+QString SystemError(int error);
+
+// The folder part of a file name: "." for a bare name, "/" for a name in
+// the root folder.
+QByteArray FolderOf(const QByteArray& fileName);
+
 // An output file that is written whole or not at all. The content goes to a
 // new temporary file in the folder of the final file; Commit renames it over
 // the final name, so readers of that name see the old file or the complete

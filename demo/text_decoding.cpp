@@ -10,7 +10,7 @@ namespace velorin {
 namespace {
 
 // Where a problem lies in the text: line and column from 1.
-struct Place {
+struct TextPlace {
     qsizetype line = 1;
     qsizetype column = 1;
 };
@@ -114,8 +114,8 @@ bool Cp949ToUtf8(const QByteArray& bytes, QByteArray* out, qsizetype* badOffset)
 // The line and column of byte `offset` in 8-bit encoded `bytes`; `decode`
 // turns the valid bytes before it on its line into text.
 template <typename Decode>
-Place PlaceOfByte(const QByteArray& bytes, qsizetype offset, Decode decode) {
-    Place place;
+TextPlace PlaceOfByte(const QByteArray& bytes, qsizetype offset, Decode decode) {
+    TextPlace place;
     qsizetype lineStart = 0;
     for (qsizetype i = 0; i < offset; ++i) {
         if (bytes[i] == '\n') {
@@ -127,8 +127,8 @@ Place PlaceOfByte(const QByteArray& bytes, qsizetype offset, Decode decode) {
     return place;
 }
 
-Place PlaceInText(const QString& text, qsizetype index) {
-    Place place;
+TextPlace PlaceInText(const QString& text, qsizetype index) {
+    TextPlace place;
     qsizetype lineStart = 0;
     for (qsizetype i = 0; i < index; ++i) {
         if (text[i] == QLatin1Char('\n')) {
@@ -140,7 +140,7 @@ Place PlaceInText(const QString& text, qsizetype index) {
     return place;
 }
 
-[[noreturn]] void Fail(const QString& file, Place place, const QString& what) {
+[[noreturn]] void Fail(const QString& file, TextPlace place, const QString& what) {
     throw DataError(QStringLiteral("%1 line %2, column %3: %4")
                         .arg(file)
                         .arg(place.line)

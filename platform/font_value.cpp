@@ -1,5 +1,7 @@
 #include <velorin/platform/font_value.h>
 
+#include <velorin/platform/font_config_paths.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontMetricsF>
@@ -406,7 +408,8 @@ void ApplyProjectFontConfiguration() {
     if (qEnvironmentVariableIsSet("FONTCONFIG_FILE")) {
         return;
     }
-    for (const char* path : {VELORIN_FONTCONFIG_INSTALLED, VELORIN_FONTCONFIG_SOURCE}) {
+    for (const char* path :
+         {velorin::ProjectFontConfigInstalled(), velorin::ProjectFontConfigInSourceTree()}) {
         if (QFile::exists(QString::fromUtf8(path))) {
             qputenv("FONTCONFIG_FILE", QByteArray(path));
             return;

@@ -71,13 +71,6 @@ PdfPages Streamed(SheetStream& stream) {
             true};
 }
 
-bool Fail(QString* error, const QString& text) {
-    if (error) {
-        *error = text;
-    }
-    return false;
-}
-
 // How every page of a PDF of sheets is laid out. At `dpi` the pictures'
 // printer pixels are the PDF's device pixels one to one, so each page is
 // the picture's size, or the sheet of paper the metrics name with the
@@ -153,7 +146,7 @@ bool WritePdf(const PdfPages& pages, int dpi, const PageMetrics& metrics, QIODev
               const std::function<void(QPainter&, const QRect&)>& overview = {},
               PdfWriters writers = PdfWriters::Choose) {
     if (pages.count == 0) {
-        return Fail(error, QStringLiteral("There are no pages to save."));
+        return PdfFailure(error, QStringLiteral("There are no pages to save."));
     }
     const PdfFormat format = FormatOf(pages, dpi, metrics);
     const int first = overview ? 1 : 0;
@@ -177,11 +170,11 @@ bool WritePdfFile(const PdfPages& pages, int dpi, const PageMetrics& metrics, co
                   QString* error,
                   const std::function<void(QPainter&, const QRect&)>& overview = {}) {
     if (pages.count == 0) {
-        return Fail(error, QStringLiteral("There are no pages to save."));
+        return PdfFailure(error, QStringLiteral("There are no pages to save."));
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
+        return PdfFailure(error, QStringLiteral("Cannot write %1.").arg(path));
     }
     return WritePdf(pages, dpi, metrics, file, path, error, overview);
 }
@@ -261,7 +254,7 @@ bool SaveSheetsAsPdf(TOrgChart& chart, QIODevice& device, const SheetPdfOptions&
 bool SavePosterPdf(TOrgChart& chart, QIODevice& device, QString* error, QString* note) {
     const QRect extent = chart.ChartExtent();
     if (extent.isEmpty()) {
-        return Fail(error, QStringLiteral("The chart is empty; there is no poster to save."));
+        return PdfFailure(error, QStringLiteral("The chart is empty; there is no poster to save."));
     }
     const PageMetrics& m = chart.Metrics();
     const int dpi = m.printerDpiX;
@@ -302,12 +295,12 @@ bool SavePosterPdf(TOrgChart& chart, QIODevice& device, QString* error, QString*
                     QPageLayout::Portrait, QMarginsF()));
     QPainter painter;
     if (!painter.begin(&writer)) {
-        return Fail(error, QStringLiteral("Cannot write the poster."));
+        return PdfFailure(error, QStringLiteral("Cannot write the poster."));
     }
     painter.scale(shrink, shrink);
     poster.Replay(painter);
     if (!painter.end()) {
-        return Fail(error, QStringLiteral("Cannot finish the poster."));
+        return PdfFailure(error, QStringLiteral("Cannot finish the poster."));
     }
     return true;
 }

@@ -40,13 +40,6 @@ constexpr int kPagesForTwoWriters = 10000;
 // hold little memory.
 constexpr std::size_t kQueuedPages = 16;
 
-bool Fail(QString* error, const QString& text) {
-    if (error) {
-        *error = text;
-    }
-    return false;
-}
-
 // A page's drawing with its place in the document.
 struct QueuedPage {
     int index = 0;
@@ -175,10 +168,10 @@ bool WriteWithOne(int pages, const PdfPageSource& pageAt,
     PartWriter writer(out, setUp, name);
     for (int page = 0; page < pages; ++page) {
         if (!writer.Draw({page, pageAt(page, false)})) {
-            return Fail(error, writer.Error());
+            return PdfFailure(error, writer.Error());
         }
     }
-    return writer.Finish() || Fail(error, writer.Error());
+    return writer.Finish() || PdfFailure(error, writer.Error());
 }
 
 // Thrown when the system gives no thread for the helper.
@@ -299,13 +292,13 @@ bool WriteWithTwo(std::array<QTemporaryFile, 2>& files, int pages, const PdfPage
     // A failure stops the other writer too; the failed one's message is the
     // one to give.
     if (!ownError.isEmpty()) {
-        return Fail(error, ownError);
+        return PdfFailure(error, ownError);
     }
     if (!helper.error.isEmpty()) {
-        return Fail(error, helper.error);
+        return PdfFailure(error, helper.error);
     }
     if (!ok || !helper.ok) {
-        return Fail(error, QStringLiteral("Cannot write %1.").arg(name));
+        return PdfFailure(error, QStringLiteral("Cannot write %1.").arg(name));
     }
 
     // A part that got no page (the other took them all) is left out.
@@ -317,8 +310,8 @@ bool WriteWithTwo(std::array<QTemporaryFile, 2>& files, int pages, const PdfPage
             continue;
         }
         if (!files[p].seek(0)) {
-            return Fail(error,
-                        QStringLiteral("Cannot write %1: %2").arg(name, files[p].errorString()));
+            return PdfFailure(
+                error, QStringLiteral("Cannot write %1: %2").arg(name, files[p].errorString()));
         }
         const int part = static_cast<int>(devices.size());
         for (std::size_t k = 0; k < written[p]->size(); ++k) {
@@ -328,7 +321,7 @@ bool WriteWithTwo(std::array<QTemporaryFile, 2>& files, int pages, const PdfPage
     }
     QString why;
     if (!JoinPdfParts(devices, order, out, &why)) {
-        return Fail(error, QStringLiteral("Cannot write %1: %2").arg(name, why));
+        return PdfFailure(error, QStringLiteral("Cannot write %1: %2").arg(name, why));
     }
     return true;
 }

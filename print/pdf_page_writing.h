@@ -20,6 +20,15 @@ using PdfPageDrawing = std::function<void(QPainter&)>;
 // more of its source than it needs); without, it runs before.
 using PdfPageSource = std::function<PdfPageDrawing(int page, bool later)>;
 
+// The failure of a PDF's writing: puts `text` in `*error`, where one is
+// asked for, and returns false.
+inline bool PdfFailure(QString* error, const QString& text) {
+    if (error) {
+        *error = text;
+    }
+    return false;
+}
+
 // Which writers write a PDF: as its length decides, one, or two on two
 // threads.
 enum class PdfWriters { Choose, One, Two };

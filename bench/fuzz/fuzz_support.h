@@ -3,6 +3,7 @@
 #include <velorin/chart/data_control.h>
 #include <velorin/chart/level_bounds.h>
 #include <velorin/chart/org_chart.h>
+#include <velorin/platform/font_config_paths.h>
 #include <velorin/print/preview_printer.h>
 
 #include <QApplication>
@@ -28,7 +29,7 @@ inline void StartApplication() {
         return;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("FONTCONFIG_FILE", VELORIN_FONTCONFIG, 1);
+    ::setenv("FONTCONFIG_FILE", ProjectFontConfigInSourceTree(), 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
     ::setenv("QT_FONT_DPI", "96", 1);
     ::setenv("CUPS_SERVER", "/nonexistent/velorin-fuzz", 1);

@@ -56,7 +56,11 @@ public:
             feed.AddNode(codes[size_t(i)], codes[size_t(i)], Level(), high, type, &info);
         }
         for (int l = Below(3); l > 0; --l) {
-            feed.TextsInfo.AddText(Below(500), Below(300), QStringLiteral("label %1").arg(l));
+            // The draws are made one by one, in a fixed order, so that every
+            // compiler makes the same feed from a seed.
+            const int top = Below(300);
+            const int left = Below(500);
+            feed.TextsInfo.AddText(left, top, QStringLiteral("label %1").arg(l));
         }
     }
 
@@ -65,7 +69,9 @@ private:
 
     QString Code(int count) {
         static const char* const prefixes[] = {"A", "a", "B", "b", "A 0", "A00", " C", "C ", "가"};
-        return QString::fromUtf8(prefixes[Below(9)]) + QString::number(Below(count / 2 + 1));
+        const int number = Below(count / 2 + 1);
+        const int prefix = Below(9);
+        return QString::fromUtf8(prefixes[prefix]) + QString::number(number);
     }
 
     double Level() {

@@ -78,7 +78,7 @@ inline int Bottom(const TOrgBase* box) {
 // VELORIN_UPDATE_GOLDENS=1 in the environment the golden is written instead.
 // On a mismatch the actual text is left in the artifact folder for a diff.
 inline bool MatchesGolden(const QString& name, const QByteArray& actual) {
-    const QString path = QStringLiteral(VELORIN_TEST_DATA_DIR "/") + name;
+    const QString path = testenv::dataDir() + QLatin1Char('/') + name;
     if (qEnvironmentVariableIntValue("VELORIN_UPDATE_GOLDENS") == 1) {
         QFile out(path);
         return out.open(QIODevice::WriteOnly) && out.write(actual) == actual.size();

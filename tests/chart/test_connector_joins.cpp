@@ -139,7 +139,7 @@ private Q_SLOTS:
     // The golden layouts the other tests compare with.
     void goldens_data() {
         QTest::addColumn<QString>("file");
-        const QDir data(QStringLiteral(VELORIN_TEST_DATA_DIR));
+        const QDir data(testenv::dataDir());
         for (const QString& name : data.entryList({QStringLiteral("layout_*.json")})) {
             QTest::newRow(qPrintable(name)) << data.filePath(name);
         }

@@ -20,11 +20,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
-    testenv::prepare();
-    QCoreApplication app(argc, argv);
-    TestMeasureWithoutGui test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELORIN_TEST_MAIN_IN(TestMeasureWithoutGui, testenv::Application::Core)
 
 #include "test_measure_without_gui.moc"

@@ -182,6 +182,8 @@ private Q_SLOTS:
     }
 
     void movesWithoutRepaintRequests() {
+        // Outlives the chart, whose destruction still reports repaints.
+        int requests = 0;
         TOrgChart chart;
         chart.SetupPageArea();
         CountingView view;
@@ -190,7 +192,6 @@ private Q_SLOTS:
             PutBox(chart, QStringLiteral("B%1").arg(i), QRect(3100 + 100 * i, 3200, 80, 40));
         }
         PutLine(chart, QRect(3150, 3260, 1, 20));
-        int requests = 0;
         chart.SetUpdateHandler([&](const QRect&) { ++requests; });
         view = CountingView();
         chart.ArrangePages();

@@ -4,6 +4,8 @@
 // bytes where a file name must reach it unchanged (names that are not UTF-8
 // cannot pass through QProcess).
 
+#include "support/testenv.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -41,7 +43,7 @@ inline Result Run(const std::vector<QByteArray>& arguments, int seconds = 60,
     if (!errors.open()) {
         return {};
     }
-    std::vector<QByteArray> argv{QByteArrayLiteral(VELORIN_DEMO_EXE), "--no-window"};
+    std::vector<QByteArray> argv{velorin::testenv::demoExecutable().toLocal8Bit(), "--no-window"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
     for (QByteArray& a : argv) {
@@ -63,8 +65,8 @@ inline Result Run(const std::vector<QByteArray>& arguments, int seconds = 60,
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, errors.handle(), 2);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(),
-                                    variablePointers.data());
+    const int spawned =
+        posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), variablePointers.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         return {};

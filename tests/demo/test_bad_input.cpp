@@ -25,7 +25,7 @@ struct RunResult {
 
 RunResult RunDemo(const QStringList& arguments) {
     QProcess process;
-    process.start(QStringLiteral(VELORIN_DEMO_EXE), arguments);
+    process.start(testenv::demoExecutable(), arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();

@@ -32,7 +32,7 @@ RunDemo(const QStringList& arguments,
         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VELORIN_DEMO_EXE), arguments);
+    process.start(testenv::demoExecutable(), arguments);
     if (!process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();

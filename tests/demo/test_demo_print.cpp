@@ -38,7 +38,7 @@ private:
     int RunDemo(const QStringList& arguments, QString* errors) {
         QProcess process;
         process.start(
-            QStringLiteral(VELORIN_DEMO_EXE),
+            testenv::demoExecutable(),
             QStringList{QStringLiteral("--no-window"), QStringLiteral("--database"), sample_} +
                 arguments);
         if (!process.waitForFinished(120000)) {

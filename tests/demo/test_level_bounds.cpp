@@ -33,7 +33,7 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
         QProcess process;
-        process.start(QStringLiteral(VELORIN_DEMO_EXE), {"--no-window", "--database", db});
+        process.start(testenv::demoExecutable(), {"--no-window", "--database", db});
         QVERIFY(process.waitForFinished(120000));
         const QString errors = QString::fromUtf8(process.readAllStandardError());
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);

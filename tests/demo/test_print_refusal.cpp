@@ -54,7 +54,7 @@ private Q_SLOTS:
 
     void commandLineExitsWithTheReason() {
         QProcess process;
-        process.start(QStringLiteral(VELORIN_DEMO_EXE),
+        process.start(testenv::demoExecutable(),
                       {"--no-window", "--database", sample_, "--print", "--printer", OwnQueue()});
         QVERIFY(process.waitForFinished(120000));
         const QString errors = QString::fromUtf8(process.readAllStandardError());

@@ -48,10 +48,10 @@ private Q_SLOTS:
         }
         process.setProcessEnvironment(environment);
         process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"),
-                                QStringLiteral("-screen 0 1280x1024x24"),
-                                QStringLiteral(VELORIN_DEMO_EXE), QStringLiteral("--no-window"),
-                                QStringLiteral("--database"), database, QStringLiteral("--zoom"),
-                                QStringLiteral("40"), QStringLiteral("--export-layout"), layout,
+                                QStringLiteral("-screen 0 1280x1024x24"), testenv::demoExecutable(),
+                                QStringLiteral("--no-window"), QStringLiteral("--database"),
+                                database, QStringLiteral("--zoom"), QStringLiteral("40"),
+                                QStringLiteral("--export-layout"), layout,
                                 QStringLiteral("--screenshot"), picture});
         QVERIFY(process.waitForFinished(120000));
         const QString errors = QString::fromUtf8(process.readAllStandardError());

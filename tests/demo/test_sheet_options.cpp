@@ -25,7 +25,7 @@ struct RunResult {
 
 RunResult RunDemo(const QStringList& arguments) {
     QProcess process;
-    process.start(QStringLiteral(VELORIN_DEMO_EXE),
+    process.start(testenv::demoExecutable(),
                   QStringList{QStringLiteral("--no-window")} + arguments);
     if (!process.waitForFinished(120000)) {
         process.kill();

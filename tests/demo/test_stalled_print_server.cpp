@@ -28,7 +28,7 @@ RunResult RunAgainst(const QString& server, const QStringList& arguments) {
     environment.insert(QStringLiteral("CUPS_SERVER"), server);
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VELORIN_DEMO_EXE), arguments);
+    process.start(testenv::demoExecutable(), arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();

@@ -21,7 +21,7 @@ namespace {
 QString outputFolder() {
     bool ok = false;
     const QString out =
-        run(QStringLiteral(VELORIN_SOURCE_DIR "/scripts/cups-queue.sh"), {"--out-dir"}, &ok);
+        run(testenv::sourceDir() + QStringLiteral("/scripts/cups-queue.sh"), {"--out-dir"}, &ok);
     return ok ? out.trimmed() : QString();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+
+#include <memory>
 
 namespace velorin {
 
@@ -15,16 +18,39 @@ void prepare();
 // Folder where tests leave pictures and files worth looking at after a run.
 QString artifactDir();
 
+// The project's source tree, the tests' data folder and the demo program of
+// this build.
+QString sourceDir();
+QString dataDir();
+QString demoExecutable();
+
+// The application object a test class runs under.
+enum class Application { Widgets, Core };
+
+using TestFactory = std::unique_ptr<QObject> (*)();
+
+// Adds a test class to its program's list under the name "AREA_FILE" (as
+// "chart_test_zoom" for tests/chart/test_zoom.cpp), taken from the source
+// file's path. The tests of one area share one program; each run of it runs
+// the one test class its first argument names.
+bool registerTest(const char* sourceFile, Application application, TestFactory make);
+
+// The shared main: PROGRAM NAME [QtTest arguments]. Without a known name it
+// lists the names and fails.
+int runRegisteredTest(int argc, char** argv);
+
 } // namespace testenv
 
-// Use in place of QTEST_MAIN: prepares the environment, then runs the tests.
+// Registers TestClass in place of a main of its own; see registerTest.
 #define VELORIN_TEST_MAIN(TestClass)                                                               \
-    int main(int argc, char** argv) {                                                              \
-        testenv::prepare();                                                                        \
-        QApplication app(argc, argv);                                                              \
-        TestClass tc;                                                                              \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+    VELORIN_TEST_MAIN_IN(TestClass, ::velorin::testenv::Application::Widgets)
+
+#define VELORIN_TEST_MAIN_IN(TestClass, application)                                               \
+    namespace {                                                                                    \
+    [[maybe_unused]] const bool velorinTestRegistered =                                            \
+        ::velorin::testenv::registerTest(__FILE__, application, []() -> std::unique_ptr<QObject> { \
+            return std::make_unique<TestClass>();                                                  \
+        });                                                                                        \
     }
 
 } // namespace velorin

@@ -2,6 +2,7 @@
 
 #include <QMarginsF>
 #include <QPageSize>
+#include <QRectF>
 
 #include <algorithm>
 #include <array>

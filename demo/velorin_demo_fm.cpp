@@ -17,6 +17,7 @@
 #include <velorin/widgets/page_setup_dialog.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>

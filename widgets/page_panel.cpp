@@ -4,6 +4,7 @@
 #include <velorin/platform/element.h>
 #include <velorin/widgets/org_control.h>
 
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -42,9 +42,11 @@ configure() {
 
 # Line tables are all a sanitizer report needs, and they keep the objects
 # small; -O1 runs the tests about twice as fast as -O0 under the sanitizers.
+# No precompiled headers: clang's name the checkout's folders, so no object
+# compiled with one would serve a second checkout from the compiler cache.
 configure build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
     -DCMAKE_CXX_COMPILER=clang++ -DVELORIN_SANITIZE=ON -DVELORIN_BUILD_FUZZ=ON \
-    -DVELORIN_BUILD_BENCH=ON -DVELORIN_BUILD_TESTS=ON
+    -DVELORIN_BUILD_BENCH=ON -DVELORIN_BUILD_TESTS=ON -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
 phase "build build-asan"
 ninja -C build-asan -j "$jobs"
 

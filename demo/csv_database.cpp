@@ -7,8 +7,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,23 +14,29 @@ namespace velorin {
 
 namespace {
 
-// Creates a new, empty file beside `target` under a name no other file has.
+DataError CannotWrite(const QByteArray& target, int error) {
+    return DataError(
+        QStringLiteral("cannot write \"%1\": %2").arg(DisplayName(target), SystemError(error)));
+}
+
+// Creates a new, empty file in the folder of `target` under a short name no
+// other file has, with the permissions a newly created file gets. The name
+// is not made from the target's, which may already be as long as a name
+// can be.
 QByteArray CreateTemporaryBeside(const QByteArray& target) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = target + '.' + QByteArray::number(getpid()) + '-' +
-                                QByteArray::number(attempt) + ".tmp";
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST) {
-            throw DataError(QStringLiteral("cannot write \"%1\": %2")
-                                .arg(DisplayName(name), SystemError(errno)));
-        }
+    QByteArray name;
+    const int fd = CreateStagingFile(FolderOf(target), &name);
+    if (fd < 0) {
+        throw CannotWrite(target, errno);
     }
-    throw DataError(
-        QStringLiteral("cannot find a free temporary name beside \"%1\"").arg(DisplayName(target)));
+    const bool permitted = ::fchmod(fd, NewFileMode()) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!permitted) {
+        ::unlink(name.constData());
+        throw CannotWrite(target, error);
+    }
+    return name;
 }
 
 } // namespace

@@ -9,12 +9,16 @@
 #include <velorin/chart/parent_levels.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 
+#include <cerrno>
 #include <cmath>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velorin {
 
@@ -35,17 +39,74 @@ struct TextFile {
     QString encodingNote;
 };
 
+DataError CannotRead(const QString& shown, const QString& reason) {
+    return DataError(QStringLiteral("cannot read \"%1\": %2").arg(shown, reason));
+}
+
+// Why a file of this kind is not read as CSV ("" when it is read).
+QString NotReadable(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) {
+        return QStringLiteral("it is a folder");
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return QStringLiteral("it is not a regular file (a device, pipe or socket)");
+    }
+    return QString();
+}
+
+// Closes a file descriptor when it goes out of scope.
+class OwnedDescriptor {
+public:
+    explicit OwnedDescriptor(int fd) : fd_(fd) {}
+    ~OwnedDescriptor() { ::close(fd_); }
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    const int fd_;
+};
+
+// The whole content of a CSV file. Only a regular file is read: a device
+// such as /dev/zero never ends, and opening a pipe waits for a writer that
+// may never come. The name is looked at first, so that a device is not even
+// opened; the open does not wait on a pipe, and what it opened is looked at
+// again, in case another file took the name in between. Every CSV source
+// (the units, the persons, an import, the window's) is read through here.
+QByteArray ReadRegularFile(const QString& path, const QString& shown) {
+    const QByteArray systemName = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(systemName.constData(), &info) == 0) {
+        if (const QString reason = NotReadable(info); !reason.isEmpty()) {
+            throw CannotRead(shown, reason);
+        }
+    }
+    // Without O_NONBLOCK, opening a pipe that has no writer blocks; reading
+    // a regular file is the same with or without it.
+    const int fd = ::open(systemName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        // Worded as Qt words a failed open.
+        throw CannotRead(shown, qt_error_string(errno));
+    }
+    const OwnedDescriptor owned(fd);
+    if (::fstat(owned.Get(), &info) != 0) {
+        throw CannotRead(shown, qt_error_string(errno));
+    }
+    if (const QString reason = NotReadable(info); !reason.isEmpty()) {
+        throw CannotRead(shown, reason);
+    }
+    QFile in;
+    if (!in.open(owned.Get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        throw CannotRead(shown, in.errorString());
+    }
+    return in.readAll();
+}
+
 TextFile ReadTextFile(const QByteArray& fileName, TextEncoding encoding) {
     TextFile file;
     file.name = DisplayName(fileName);
-    QFile in(QFile::decodeName(fileName));
-    if (QFileInfo(in.fileName()).isDir() || !in.open(QIODevice::ReadOnly)) {
-        throw DataError(QStringLiteral("cannot read \"%1\": %2")
-                            .arg(file.name, QFileInfo(in.fileName()).isDir()
-                                                ? QStringLiteral("it is a folder")
-                                                : in.errorString()));
-    }
-    const DecodedText decoded = DecodeText(in.readAll(), encoding, file.name);
+    const DecodedText decoded =
+        DecodeText(ReadRegularFile(QFile::decodeName(fileName), file.name), encoding, file.name);
     if (decoded.guessed) {
         file.encodingNote = QStringLiteral("%1: the file is not UTF-8 text; it was read as %2 "
                                            "(name another encoding with --encoding)")

@@ -34,7 +34,8 @@ public:
     // Reads and checks both files. Throws DataError naming the file, line
     // and column of the first problem: bytes that are not text in the
     // encoding, a quote left open, a record of the wrong length, a missing
-    // or doubled column, a LEVEL that is not a number.
+    // or doubled column, a LEVEL that is not a number. Only regular files
+    // are read: a device, pipe or socket is refused without being read.
     static CsvOrganisation Read(const CsvFiles& files);
 
     // Data that loads but looks wrong, and encodings that were guessed, one

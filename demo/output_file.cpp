@@ -35,6 +35,15 @@ mode_t CurrentUmask() {
 
 } // namespace
 
+mode_t NewFileMode() {
+    return 0666 & ~CurrentUmask();
+}
+
+int CreateStagingFile(const QByteArray& folder, QByteArray* name) {
+    *name = folder + QByteArrayLiteral("/.velorin-output-XXXXXX");
+    return mkostemp(name->data(), O_CLOEXEC);
+}
+
 QString SystemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -91,9 +100,7 @@ bool StagedOutput::Open(QString* error) {
     }
     target_ = FollowLinks(fileName_);
     // A hidden name in the same folder, so the rename stays on one file system.
-    const QByteArray folder = FolderOf(target_);
-    tempName_ = folder + QByteArrayLiteral("/.velorin-output-XXXXXX");
-    fd_ = mkostemp(tempName_.data(), O_CLOEXEC);
+    fd_ = CreateStagingFile(FolderOf(target_), &tempName_);
     if (fd_ < 0) {
         *error = QStringLiteral("cannot create a file in the folder: %1").arg(SystemError(errno));
         tempName_.clear();
@@ -102,8 +109,8 @@ bool StagedOutput::Open(QString* error) {
     // The file gets the permissions a newly created file would have; an
     // existing file keeps its own.
     struct stat existing {};
-    const mode_t mode = stat(target_.constData(), &existing) == 0 ? (existing.st_mode & 07777)
-                                                                  : (0666 & ~CurrentUmask());
+    const mode_t mode =
+        stat(target_.constData(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
     if (fchmod(fd_, mode) != 0) {
         *error = SystemError(errno);
         Discard();

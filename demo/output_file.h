@@ -29,6 +29,17 @@ QString SystemError(int error);
 // the root folder.
 QByteArray FolderOf(const QByteArray& fileName);
 
+// The permissions a newly created file gets: read and write for all, less
+// the process's umask.
+mode_t NewFileMode();
+
+// Creates a new, empty file in `folder` to stage an output in, under a
+// short hidden name no other file has: the final name may already be as
+// long as the folder allows, so the staging name is not made from it. The
+// file is readable and writable by its owner only. Returns its descriptor
+// and sets `name`; -1 with errno set when no file can be created there.
+int CreateStagingFile(const QByteArray& folder, QByteArray* name);
+
 // An output file that is written whole or not at all. The content goes to a
 // new temporary file in the folder of the final file; Commit renames it over
 // the final name, so readers of that name see the old file or the complete

@@ -23,6 +23,9 @@
 #include <iconv.h>
 #include <optional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace velorin;
 
 namespace {
@@ -411,6 +414,49 @@ private Q_SLOTS:
                  qPrintable(run.errors));
     }
 
+    // Only a regular file is read as CSV: a device never ends, and a pipe
+    // without a writer would be waited on for ever. Either is refused at
+    // once, by name, and nothing is written.
+    void filesThatAreNotRegularAreRefused_data() {
+        QTest::addColumn<QByteArray>("option");
+        QTest::addColumn<QString>("input"); // "pipe": a pipe nobody writes to
+        for (const char* option : {"--csv", "--persons", "--import-csv"}) {
+            for (const char* input : {"/dev/zero", "pipe"}) {
+                QTest::addRow("%s %s", option, input) << QByteArray(option) << QString(input);
+            }
+        }
+        QTest::newRow("--csv /dev/urandom") << QByteArray("--csv") << "/dev/urandom";
+    }
+    void filesThatAreNotRegularAreRefused() {
+        QFETCH(QByteArray, option);
+        QFETCH(QString, input);
+        QByteArray special = QFile::encodeName(input);
+        if (input == QLatin1String("pipe")) {
+            special = QFile::encodeName(Path(QStringLiteral("pipe.csv")));
+            ::unlink(special.constData());
+            QCOMPARE(::mkfifo(special.constData(), 0600), 0);
+        }
+        const QByteArray units = QFile::encodeName(Path(QStringLiteral("regular-units.csv")));
+        QVERIFY(WriteFile(QFile::decodeName(units), "CODE,NAME,PERSON_ID,TYPE,HIGH_CODE\n"
+                                                    "A0000,Top,P1,00,\n"));
+        const QByteArray output = QFile::encodeName(Path(QStringLiteral("never-written")));
+        std::vector<QByteArray> arguments{"--csv", special, "--export-layout", output};
+        if (option == "--persons") {
+            arguments = {"--csv", units, "--persons", special, "--export-layout", output};
+        } else if (option == "--import-csv") {
+            arguments = {"--import-csv", special, "--to", output};
+        }
+
+        // A run that reads on, or waits for a writer, is killed and fails here.
+        const demoprocess::Result run = demoprocess::Run(arguments, 30);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(
+            run.errors.contains(
+                QStringLiteral("\"%1\": it is not a regular file").arg(QString::fromUtf8(special))),
+            qPrintable(run.errors));
+        QVERIFY(!QFile::exists(QFile::decodeName(output)));
+    }
+
     // --import-csv writes a database the program reads as the sample; it
     // replaces a file only with --force, and a failure leaves nothing behind.
     void importWritesADatabaseWhole() {
@@ -460,6 +506,32 @@ private Q_SLOTS:
 
         run = demoprocess::Run({"--import-csv", units, "--to", units, "--force"});
         QCOMPARE(run.exitCode, 2);
+    }
+
+    // The import is staged under a short name of its own, so the target may
+    // have the longest name the folder takes.
+    void importTakesTheLongestNames_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("251 bytes") << 251;
+        QTest::newRow("255 bytes, the most a name may have") << 255;
+    }
+    void importTakesTheLongestNames() {
+        QFETCH(int, length);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString units = folder.filePath(QStringLiteral("units.csv"));
+        QVERIFY(WriteFile(units, "CODE,NAME,PERSON_ID,TYPE,HIGH_CODE\n"
+                                 "A0000,Top,P1,00,\nA1,One,P2,00,A0000\n"));
+        const QString name = QString(length - 3, u'o') + QStringLiteral(".db");
+        const QString target = folder.filePath(name);
+        QCOMPARE(QFile::encodeName(name).size(), length);
+
+        const demoprocess::Result run = demoprocess::Run(
+            {"--import-csv", QFile::encodeName(units), "--to", QFile::encodeName(target)});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(Units(target), (QStringList{"A0000|Top|1|", "A1|One|2|A0000"}));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{name, "units.csv"}));
     }
 
     // The window opens a CSV source from its tool bar and shows it in its

@@ -41,7 +41,8 @@ configure() {
 }
 
 # Line tables are all a sanitizer report needs, and they keep the objects
-# small; -O1 runs the tests about twice as fast as -O0 under the sanitizers.
+# small; under the sanitizers the tests run in two thirds of the time at -O1
+# that they take at -O0.
 # No precompiled headers: clang's name the checkout's folders, so no object
 # compiled with one would serve a second checkout from the compiler cache.
 configure build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \

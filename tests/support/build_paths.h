@@ -8,7 +8,6 @@ namespace velorin::testenv::build {
 const char* sourceDir();
 const char* dataDir();
 const char* outputDir();
-const char* fontConfig();
 const char* demoExecutable();
 
 } // namespace velorin::testenv::build

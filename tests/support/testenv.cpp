@@ -1,6 +1,7 @@
 #include "support/testenv.h"
 
 #include "support/build_paths.h"
+#include <velorin/platform/font_config_paths.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,7 +21,7 @@ namespace testenv {
 
 void prepare() {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("FONTCONFIG_FILE", build::fontConfig(), 1);
+    ::setenv("FONTCONFIG_FILE", ProjectFontConfigInSourceTree(), 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
     ::setenv("QT_FONT_DPI", "96", 1);
     ::setenv("QT_SCALE_FACTOR", "1", 1);
